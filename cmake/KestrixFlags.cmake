@@ -1,0 +1,26 @@
+# Project-wide compile settings, applied through one INTERFACE target so that every target of ours
+# gets the same strict Qt defines and warnings.
+add_library(kestrix_flags INTERFACE)
+target_compile_definitions(kestrix_flags INTERFACE
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_BEFORE=0x050F00
+    _GLIBCXX_ASSERTIONS)
+target_compile_options(kestrix_flags INTERFACE -Wall -Wextra -Wpedantic -Werror=return-type -Wno-unused-parameter)
+
+set(KESTRIX_FUZZ OFF)
+if(KESTRIX_SANITIZE)
+    set(san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # vptr checks misfire across the Qt libraries, which are built without RTTI instrumentation.
+    list(APPEND san -fno-sanitize=vptr)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # The function check trips over Qt's slot trampolines; libFuzzer needs coverage hooks in the code it fuzzes.
+        list(APPEND san -fno-sanitize=function -fsanitize=fuzzer-no-link)
+        set(KESTRIX_FUZZ ON)
+    endif()
+    target_compile_options(kestrix_flags INTERFACE ${san} -DQT_FORCE_ASSERTS)
+    target_link_options(kestrix_flags INTERFACE -fsanitize=address,undefined)
+else()
+    target_compile_definitions(kestrix_flags INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
+endif()

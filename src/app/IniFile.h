@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Reader and writer for Windows-style INI files (language files, "Language.ini"): section and key
+// names compare case-insensitively, and a read value is cut to a buffer of 260 UTF-16 units
+// (259 characters and the terminator), as the files were written for readers with that limit.
+// Files may be UTF-8 or UTF-16 with a byte-order mark. Parsed files are cached by path and
+// modification time, so repeated look-ups do not re-read the disk.
+namespace IniFile {
+
+constexpr int kBufferUnits = 260;
+
+// The value of key in section, or defaultValue when the file, section or key is missing.
+// The result is cut to kBufferUnits - 1 UTF-16 units; a cut never leaves half a surrogate pair.
+QString readString(const QString& path, const QString& section, const QString& key,
+                   const QString& defaultValue = QString());
+
+// The leading decimal integer of the value, or defaultValue when missing or not a number.
+int readInt(const QString& path, const QString& section, const QString& key, int defaultValue);
+
+// Sets key in section (both created when missing), keeping every other line of the file.
+bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// Cuts text to at most maxUnits UTF-16 units without splitting a surrogate pair.
+QString cutToUnits(const QString& text, int maxUnits);
+
+} // namespace IniFile
