@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
 
 // Sub-commands of kestrix-cli register themselves from their own source file:

@@ -2,7 +2,6 @@
 #include "app/AppConfig.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace {

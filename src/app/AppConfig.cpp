@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QResource>
 #include <QSettings>
-
 #include <atomic>
 
 namespace {
@@ -38,7 +37,8 @@ bool registerResourceBundle()
     static bool registered = false;
     if (registered)
         return true;
-    registered = QResource::registerResource(AppPaths::programDir() + QStringLiteral("/rcc/kestrixtools.rcc"));
+    registered =
+        QResource::registerResource(AppPaths::programDir() + QStringLiteral("/rcc/kestrixtools.rcc"));
     if (!registered)
         qDebug() << "Failed to load qss and image.";
     return registered;

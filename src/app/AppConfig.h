@@ -5,9 +5,9 @@
 // Process-wide values read once from the built-in configuration ":/AppConfig/config.ini".
 struct AppConfig
 {
-    int compileMode = 0;                            // 1, 3: no reachability probe; 2: file logger and zvcfg
-    QString version = QStringLiteral("V2.3.0.3");   // shown in the window and sent to the version check
-    int featureLevel = 0;                           // > 0: single-instance guard; feature flags 2 and 3
+    int compileMode = 0;                          // 1, 3: no reachability probe; 2: file logger and zvcfg
+    QString version = QStringLiteral("V2.3.0.3"); // shown in the window and sent to the version check
+    int featureLevel = 0;                         // > 0: single-instance guard; feature flags 2 and 3
 
     // Reads the given INI file (normally the resource); missing keys keep the defaults above.
     static AppConfig load(const QString& path = QStringLiteral(":/AppConfig/config.ini"));

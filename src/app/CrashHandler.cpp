@@ -1,13 +1,12 @@
 #include "app/CrashHandler.h"
 
+#include <array>
+#include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <array>
-#include <cstring>
 
 namespace {
 

@@ -117,7 +117,8 @@ QString cutToUnits(const QString& text, int maxUnits)
     return text.left(cut);
 }
 
-QString readString(const QString& path, const QString& section, const QString& key, const QString& defaultValue)
+QString readString(const QString& path, const QString& section, const QString& key,
+                   const QString& defaultValue)
 {
     QString value;
     if (!lookup(path, section, key, &value))

@@ -102,7 +102,8 @@ int storedLanguageId()
 void storeLanguageId(int id)
 {
     QDir().mkpath(languageDirectory());
-    IniFile::writeString(selectionFile(), QStringLiteral("Main"), QStringLiteral("Language"), QString::number(id));
+    IniFile::writeString(selectionFile(), QStringLiteral("Main"), QStringLiteral("Language"),
+                         QString::number(id));
 }
 
 void initLanguage()
@@ -165,7 +166,8 @@ quint16 systemLanguageId()
     };
     const QLocale locale = QLocale::system();
     for (const Entry& e : table) {
-        if (e.language == locale.language() && (e.country == QLocale::AnyCountry || e.country == locale.country()))
+        if (e.language == locale.language() &&
+            (e.country == QLocale::AnyCountry || e.country == locale.country()))
             return e.id;
     }
     return 1033;

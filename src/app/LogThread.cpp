@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
 #include <memory>
 
 namespace {
@@ -30,7 +29,8 @@ void LogThread::stopAfterPendingLines()
 {
     // Lines posted before the stop are written first: quitting the event loop alone would drop them.
     if (m_thread.isRunning() && QThread::currentThread() != &m_thread)
-        QMetaObject::invokeMethod(this, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] {}, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -56,7 +56,8 @@ LogThread* LogThread::createInstance()
 
 void LogThread::onWriteLog(const QString& line)
 {
-    const QString path = QStringLiteral("%1/%2.log").arg(m_logDir, m_today().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString path =
+        QStringLiteral("%1/%2.log").arg(m_logDir, m_today().toString(QStringLiteral("yyyy-MM-dd")));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         qCritical() << QStringLiteral("LogThread: 打开文件失败(%1)").arg(file.errorString());

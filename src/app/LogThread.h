@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QObject>
 #include <QThread>
-
 #include <functional>
 
 // Writes operation-log lines to "<dir>/Operate Log/yyyy-MM-dd.log" on a thread of its own, so the GUI
@@ -17,7 +16,8 @@ class LogThread final : public QObject
 public:
     // baseDir defaults to the program's writable folder; today supplies the date of each line.
     // The object moves itself into its thread, so it has no parent: the process-wide holder owns it.
-    explicit LogThread(const QString& baseDir = QString(), std::function<QDate()> today = &QDate::currentDate);
+    explicit LogThread(const QString& baseDir = QString(),
+                       std::function<QDate()> today = &QDate::currentDate);
     ~LogThread() override;
 
     QString logDirectory() const { return m_logDir; }

@@ -22,5 +22,6 @@ bool isReopenMode(int argc, const char* const* argv);
 // so a word also counts inside a longer argument.
 FeatureFlags featureFlags(const QStringList& argumentsAfterProgram, int compileMode, int featureLevel);
 
-// "0.5" for a high-DPI screen (>= 150 %) that is too small to show the 1920 x 1080 design at 1.5x, else "1.0".
+// "0.5" for a high-DPI screen (>= 150 %) that is too small to show the 1920 x 1080 design at 1.5x, else
+// "1.0".
 QByteArray chooseScaleFactor(double logicalDpi, int screenWidth, int screenHeight);

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {

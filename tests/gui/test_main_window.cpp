@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(MainWindow, LanguageSwitchRetranslatesAtOnce)

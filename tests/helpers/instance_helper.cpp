@@ -3,7 +3,6 @@
 #include "app/InstanceGuard.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>

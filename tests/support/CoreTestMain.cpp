@@ -1,6 +1,5 @@
 // Test entry with a QCoreApplication, so that event loops, threads and timers work in core tests.
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

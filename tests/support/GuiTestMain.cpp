@@ -2,7 +2,6 @@
 #include "app/AppConfig.h"
 
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

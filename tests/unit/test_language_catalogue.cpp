@@ -8,7 +8,11 @@ namespace {
 
 QByteArray lng(const QString& name, int id, const QString& prompts)
 {
-    return QStringLiteral("[LANGUAGE]\r\nLanguage=%1\r\nLangID=%2\r\n[PROMPT]\r\n%3").arg(name).arg(id).arg(prompts).toUtf8();
+    return QStringLiteral("[LANGUAGE]\r\nLanguage=%1\r\nLangID=%2\r\n[PROMPT]\r\n%3")
+        .arg(name)
+        .arg(id)
+        .arg(prompts)
+        .toUtf8();
 }
 
 class Catalogue : public ::testing::Test
@@ -29,20 +33,24 @@ protected:
 
 TEST_F(Catalogue, LooksUpCurrentLanguageWithDefaultsForMissingOrEmptyValues)
 {
-    ASSERT_TRUE(TestSupport::writeFile(path(QStringLiteral("de.lng")),
-                                       lng(QStringLiteral("Deutsch"), 1031, QStringLiteral("90062=Läuft schon.\r\n90004=\r\n"))));
+    ASSERT_TRUE(TestSupport::writeFile(
+        path(QStringLiteral("de.lng")),
+        lng(QStringLiteral("Deutsch"), 1031, QStringLiteral("90062=Läuft schon.\r\n90004=\r\n"))));
     selectLanguageByName(QStringLiteral("deutsch")); // case-insensitive name
     EXPECT_EQ(currentLanguageId(), 1031);
     EXPECT_EQ(langText(90062, QStringLiteral("Tools is running.")), QStringLiteral("Läuft schon."));
-    EXPECT_EQ(langText(90004, QStringLiteral("Password can't be empty.")), QStringLiteral("Password can't be empty."));
+    EXPECT_EQ(langText(90004, QStringLiteral("Password can't be empty.")),
+              QStringLiteral("Password can't be empty."));
     EXPECT_EQ(langText(12345, QStringLiteral("fallback")), QStringLiteral("fallback"));
     EXPECT_EQ(storedLanguageId(), 1031);
 }
 
 TEST_F(Catalogue, FirstFileInDirectoryOrderWinsForADuplicateName)
 {
-    TestSupport::writeFile(path(QStringLiteral("a.lng")), lng(QStringLiteral("Same"), 1, QStringLiteral("7=from a\r\n")));
-    TestSupport::writeFile(path(QStringLiteral("b.lng")), lng(QStringLiteral("same"), 2, QStringLiteral("7=from b\r\n")));
+    TestSupport::writeFile(path(QStringLiteral("a.lng")),
+                           lng(QStringLiteral("Same"), 1, QStringLiteral("7=from a\r\n")));
+    TestSupport::writeFile(path(QStringLiteral("b.lng")),
+                           lng(QStringLiteral("same"), 2, QStringLiteral("7=from b\r\n")));
     selectLanguageByName(QStringLiteral("SAME"));
     EXPECT_EQ(currentLanguageId(), 1);
     EXPECT_EQ(langText(7, QString()), QStringLiteral("from a"));
@@ -50,7 +58,8 @@ TEST_F(Catalogue, FirstFileInDirectoryOrderWinsForADuplicateName)
 
 TEST_F(Catalogue, UnknownNameRecordsZeroAndKeepsThePreviousFile)
 {
-    TestSupport::writeFile(path(QStringLiteral("de.lng")), lng(QStringLiteral("Deutsch"), 1031, QStringLiteral("5=Fünf\r\n")));
+    TestSupport::writeFile(path(QStringLiteral("de.lng")),
+                           lng(QStringLiteral("Deutsch"), 1031, QStringLiteral("5=Fünf\r\n")));
     selectLanguageByName(QStringLiteral("Deutsch"));
     selectLanguageByName(QStringLiteral("Klingon"));
     EXPECT_EQ(currentLanguageId(), 0);
@@ -72,7 +81,8 @@ TEST_F(Catalogue, InitialiseFindsFileByStoredIdEvenWithEmptyName)
 TEST_F(Catalogue, LongTextsAreCutAt259Utf16Units)
 {
     const QString longText(300, QLatin1Char('x'));
-    TestSupport::writeFile(path(QStringLiteral("l.lng")), lng(QStringLiteral("Long"), 9, QStringLiteral("1=") + longText));
+    TestSupport::writeFile(path(QStringLiteral("l.lng")),
+                           lng(QStringLiteral("Long"), 9, QStringLiteral("1=") + longText));
     selectLanguageByName(QStringLiteral("Long"));
     EXPECT_EQ(langText(1, QString()).size(), 259);
     EXPECT_EQ(langText(2, longText).size(), 259);
@@ -92,10 +102,15 @@ TEST(IniFile, ReadsUtf16AndWritesBackPreservingOtherLines)
     ASSERT_TRUE(TestSupport::writeFile(file, bytes));
     EXPECT_EQ(IniFile::readInt(file, QStringLiteral("MAIN"), QStringLiteral("language"), 0), 1031);
 
-    ASSERT_TRUE(IniFile::writeString(file, QStringLiteral("main"), QStringLiteral("LANGUAGE"), QStringLiteral("2052")));
+    ASSERT_TRUE(IniFile::writeString(file, QStringLiteral("main"), QStringLiteral("LANGUAGE"),
+                                     QStringLiteral("2052")));
     EXPECT_EQ(IniFile::readInt(file, QStringLiteral("Main"), QStringLiteral("Language"), 0), 2052);
-    EXPECT_EQ(IniFile::readString(file, QStringLiteral("Main"), QStringLiteral("Other")), QStringLiteral("kept"));
-    ASSERT_TRUE(IniFile::writeString(file, QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("v")));
+    EXPECT_EQ(IniFile::readString(file, QStringLiteral("Main"), QStringLiteral("Other")),
+              QStringLiteral("kept"));
+    ASSERT_TRUE(
+        IniFile::writeString(file, QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("v")));
     EXPECT_EQ(IniFile::readString(file, QStringLiteral("new"), QStringLiteral("key")), QStringLiteral("v"));
-    EXPECT_EQ(IniFile::readInt(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("Main"), QStringLiteral("Language"), 0), 0);
+    EXPECT_EQ(IniFile::readInt(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("Main"),
+                               QStringLiteral("Language"), 0),
+              0);
 }

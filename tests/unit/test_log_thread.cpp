@@ -4,10 +4,8 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace {
 QStringList linesOf(const QString& path)
@@ -26,16 +24,20 @@ TEST(LogThread, QueuedLinesSplitAtMidnightIntoOneFilePerDay)
     auto today = [&day] { return QDate(2026, 12, 31).addDays(day.load()); };
     {
         LogThread logger(dir.path(), today);
-        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("before")));
+        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("before")));
         // Wait for the first line before moving the clock past midnight.
-        QMetaObject::invokeMethod(&logger, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &logger, [] {}, Qt::BlockingQueuedConnection);
         day = 1;
-        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("after")));
+        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("after")));
         logger.aboutToStopThread();
 
         // Stopped and started again (a later start-up pass): lines are written, not queued forever.
         logger.ensureRunning();
-        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("again")));
+        QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("again")));
     }
     const QString logDir = dir.filePath(QStringLiteral("Operate Log"));
     EXPECT_EQ(linesOf(logDir + QStringLiteral("/2026-12-31.log")), QStringList{QStringLiteral("before")});
@@ -49,10 +51,13 @@ TEST(LogThread, UnwritableFileLosesOnlyThatLine)
     LogThread logger(dir.path(), [] { return QDate(2026, 1, 2); });
     const QString logFile = logger.logDirectory() + QStringLiteral("/2026-01-02.log");
     ASSERT_TRUE(QDir().mkpath(logFile)); // a folder where the file should be: open fails
-    QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("lost")));
-    QMetaObject::invokeMethod(&logger, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("lost")));
+    QMetaObject::invokeMethod(
+        &logger, [] {}, Qt::BlockingQueuedConnection);
     ASSERT_TRUE(QDir().rmdir(logFile));
-    QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("kept")));
+    QMetaObject::invokeMethod(&logger, "onWriteLog", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("kept")));
     logger.aboutToStopThread();
     EXPECT_EQ(linesOf(logFile), QStringList{QStringLiteral("kept")});
 }

@@ -6,10 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,7 +45,8 @@ TEST(CrashRecord, FatalSignalLeavesDumpInWorkingDirectory)
         child.setWorkingDirectory(dir.path());
         // The sanitizer's own SEGV report would pre-empt the program's handler.
         auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
         child.setProcessEnvironment(env);
         child.start(helper("crash_helper"), {QString::fromLatin1(mode)});
         ASSERT_TRUE(child.waitForFinished(20000));

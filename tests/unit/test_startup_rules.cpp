@@ -12,12 +12,11 @@ TEST(ScaleFactor, ChoosesHalfOnlyForHighDpiScreensTooSmallForTheDesign)
         const char* expected;
     };
     const Case cases[] = {
-        {144.0, 2560, 1440, "0.5"}, // 150 %: fit 1.333 < 1.5
-        {144.0, 3840, 2160, "1.0"}, // 150 %: fit 2.0
-        {96.0, 1280, 720, "1.0"},   // 100 % never scales down
-        {96.0, 3840, 2160, "1.0"},
-        {143.9, 1920, 1080, "1.0"}, // just under 150 %
-        {192.0, 2880, 1620, "1.0"}, // fit exactly 1.5
+        {144.0, 2560, 1440, "0.5"},                             // 150 %: fit 1.333 < 1.5
+        {144.0, 3840, 2160, "1.0"},                             // 150 %: fit 2.0
+        {96.0, 1280, 720, "1.0"},                               // 100 % never scales down
+        {96.0, 3840, 2160, "1.0"},  {143.9, 1920, 1080, "1.0"}, // just under 150 %
+        {192.0, 2880, 1620, "1.0"},                             // fit exactly 1.5
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooseScaleFactor(c.dpi, c.width, c.height), QByteArray(c.expected))

@@ -18,7 +18,6 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -39,7 +38,8 @@ QByteArray probeScaleFactor(int argc, char** argv)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QByteArrayLiteral("1.0");
-    return chooseScaleFactor(screen->logicalDotsPerInch(), screen->geometry().width(), screen->geometry().height());
+    return chooseScaleFactor(screen->logicalDotsPerInch(), screen->geometry().width(),
+                             screen->geometry().height());
 }
 
 void applyFontAndStyle(QApplication& app)
@@ -137,7 +137,8 @@ int runKestrixTools(int argc, char** argv)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         const CaptureCapability caps = CaptureCapability::current();
         if (!caps.sufficient()) {
-            const QString message = CaptureCapability::missingMessage(QCoreApplication::applicationFilePath());
+            const QString message =
+                CaptureCapability::missingMessage(QCoreApplication::applicationFilePath());
             window.setNotice(message);
             if (!capabilityReported)
                 qWarning().noquote() << message;

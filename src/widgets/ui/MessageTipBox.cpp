@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MessageTipBox::MessageTipBox(Kind kind, const QString& title, const QString& text, bool withCancel, QWidget* parent)
+MessageTipBox::MessageTipBox(Kind kind, const QString& title, const QString& text, bool withCancel,
+                             QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("MessageTipBox"));
@@ -21,7 +22,9 @@ MessageTipBox::MessageTipBox(Kind kind, const QString& title, const QString& tex
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("messageIcon"));
-    const char* iconName = kind == Kind::Info ? ":/Main/info" : kind == Kind::Question ? ":/Main/question" : ":/Main/error";
+    const char* iconName = kind == Kind::Info       ? ":/Main/info"
+                           : kind == Kind::Question ? ":/Main/question"
+                                                    : ":/Main/error";
     icon->setPixmap(QIcon(QString::fromLatin1(iconName)).pixmap(40, 40));
 
     m_text = new QLabel(text, this);

@@ -18,7 +18,8 @@ public:
         Error
     };
 
-    MessageTipBox(Kind kind, const QString& title, const QString& text, bool withCancel, QWidget* parent = nullptr);
+    MessageTipBox(Kind kind, const QString& title, const QString& text, bool withCancel,
+                  QWidget* parent = nullptr);
 
     // Shows the box modally; true when the user confirmed.
     static bool information(QWidget* parent, const QString& title, const QString& text);
