@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "discovery/IpcDeviceLists.h"
+#include "discovery/ZvNvrCtrl.h"
+#include "discovery/ZvspDocuments.h"
+#include "discovery/ZvspSearchRecord.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+#include <memory>
+#include <vector>
+
+class CZvsp;
+
+// One answer (or time-out) for a camera request, as it leaves the discovery threads.
+struct ZvspCameraEvent
+{
+    int event = 0; // 3/6 modify, 7 challenge, 8 activate, 9 SetSqaChallenge, 10 SetSQA, 11 QAChallenge
+    int adapterIndex = -1;
+    ZvspSearchRecord record;
+};
+Q_DECLARE_METATYPE(ZvspCameraEvent)
+
+// Discovery for the whole PC: one protocol engine per network adapter, the camera lists they feed, and
+// the requests the pages send through them. The camera main panel and the CLI each own one; the NVR
+// panel connects to the NVR signals of the panel's instance.
+//
+// Everything here runs on the thread that owns the object; the engines' threads reach it only through
+// the lists' merge and queued signals.
+class DiscoveryService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The adapters the engines are built for, as the operating system lists them.
+    struct AdapterAddresses
+    {
+        QString name;
+        quint8 mac[6] = {};
+        QVector<quint32> addresses; // IPv4, host order; up to 16
+        QVector<quint32> masks;
+        bool operator==(const AdapterAddresses& other) const;
+    };
+
+    explicit DiscoveryService(QObject* parent = nullptr);
+    DiscoveryService(Clock& clock, int compileMode, QObject* parent = nullptr);
+    ~DiscoveryService() override;
+
+    IpcDeviceLists* lists() { return &m_lists; }
+
+    // Limits discovery to these adapter names (all adapters when empty). Takes effect at the next refresh.
+    void setAdapterNames(const QStringList& names);
+    // 0: the filtered list holds the activated cameras of the local subnets; 1: every activated camera.
+    void setFilterMode(int mode);
+    int filterMode() const { return m_filterMode; }
+
+    // First refresh and the list timers.
+    void start();
+    // Stops every engine (joining its threads) and the list timers.
+    void stop();
+    // Searches again on every adapter, rebuilding the engines when the adapters changed. Refused (-1)
+    // while the busy counter is above 0; 0 otherwise.
+    int refresh();
+    // Lowers the busy counter by one, never below 0; a refresh is possible again at 0.
+    void countDown();
+    int busyCount() const { return m_busy; }
+    int engineCount() const;
+    QVector<AdapterAddresses> adapters() const { return m_adapters; }
+
+    // Sends the UDP search of every engine again, for NVR pages that refresh on their own.
+    void startNvrSearch();
+
+    // Requests, each sent on every open engine. Results arrive as the signals below (a time-out after
+    // 15 to 16 seconds when the device stays silent). Return 0 when at least one engine sent it, -1
+    // otherwise.
+    int modifyIpc(const ZvIpcInfo& target);
+    int modifyNvr(const ZvNvrCtrl& nvr, const QString& userName, const QString& password);
+    int sendChallenge(const quint8* deviceMac, const QString& publicKey, ZvspDocuments::ChallengeKind kind,
+                      bool nvr, bool raw);
+    int sendActivate(const quint8* deviceMac, const QString& password, const QString& keyId, bool raw,
+                     bool nvr);
+    int sendSetSqa(const quint8* deviceMac, const QString& password, const QString& keyId,
+                   const std::array<ZvspDocuments::SecurityQuestion, 3>& questions, bool raw, bool nvr);
+
+    // The catalogue text that explains a failed camera modification (result other than 0), chosen by
+    // the result, the Wi-Fi conflict flag, the result text and whether the camera is activated.
+    static QString modifyFailureText(const ZvspSearchRecord& record, bool activated);
+
+signals:
+    // Camera modify answer or time-out (events 3 and 6). A success has already been applied to the item.
+    void ipcModifyAnswered(const ZvspCameraEvent& answer);
+    // Successful modification, by upper-cased colon MAC.
+    void sig_modifyIpcSuccess(const QString& mac);
+    // Challenge, activation and security-question answers or time-outs (events 7 to 11).
+    void ipcActivationEvent(const ZvspCameraEvent& answer);
+    // NVR search answer.
+    void nvrFound(const ZvNvrCtrl& nvr);
+    // NVR modify answer: code 32 when the device said "failed", 0 otherwise.
+    void nvrModifyAnswered(const QString& mac, int code);
+    // NVR challenge and activation family answers and time-outs (result 1).
+    void nvrResult(int kind, int result, const QString& mac, const QString& keyId,
+                   const QString& challengeKey);
+    // A refresh finished setting up the engines.
+    void refreshed(int engineCount);
+
+private:
+    static void onCameraAnswer(int event, ZvspSearchRecord* record, int adapterIndex, void* owner);
+    static void onNvrFound(void* owner, ZvNvrCtrl* nvr);
+    static void onNvrModify(const QString& mac, int code, void* owner);
+    static void onNvrResult(int kind, int result, const QString& mac, const QString& keyId,
+                            const QString& challengeKey, QString& reference, void* owner);
+
+    QVector<AdapterAddresses> readAdapters() const;
+    void rebuildEngines(const QVector<AdapterAddresses>& adapters);
+    void destroyEngines();
+    bool excludedFromFilter(const ZvspSearchRecord& record, int adapterIndex) const;
+    void deliverCameraEvent(const ZvspCameraEvent& answer);
+
+    Clock& m_clock;
+    IpcDeviceLists m_lists;
+    QStringList m_adapterNames;
+    int m_filterMode = 0;
+    int m_busy = 0;
+    bool m_started = false;
+    QVector<AdapterAddresses> m_adapters;
+    std::vector<std::unique_ptr<CZvsp>> m_engines;
+};

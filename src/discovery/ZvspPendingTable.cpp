@@ -1,0 +1,138 @@
+#include "discovery/ZvspPendingTable.h"
+
+#include "discovery/ZvMac.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+bool isLate(qint64 sentSeconds, qint64 nowSeconds)
+{
+    return nowSeconds - sentSeconds > ZvspPendingTable::kTimeoutSeconds;
+}
+
+} // namespace
+
+ZvspPendingTable& ZvspPendingTable::instance()
+{
+    static ZvspPendingTable table;
+    return table;
+}
+
+bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 nowSeconds)
+{
+    Slot entry;
+    static_cast<ZvIpcInfo&>(entry) = request;
+    // The slot's result word is its send time; 0 would read as a free slot.
+    entry.result = static_cast<qint32>(qMax<qint64>(nowSeconds, 1));
+    QMutexLocker locker(&m_mutex);
+    return m_slots.put(entry, [&](const Slot& slot) {
+        return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
+    });
+}
+
+bool ZvspPendingTable::take(const quint8* mac, ZvIpcInfo* matched)
+{
+    bool found = false;
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf([&](const Slot& slot) {
+        if (!ZvMac::equal(slot.mac, mac))
+            return false;
+        if (!found && matched)
+            *matched = slot;
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+QVector<ZvIpcInfo> ZvspPendingTable::takeExpired(qint64 nowSeconds)
+{
+    QVector<ZvIpcInfo> expired;
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf([&](const Slot& slot) {
+        if (!isLate(slot.result, nowSeconds))
+            return false;
+        expired.append(slot);
+        expired.last().result = ZvIpcInfo::TimedOut;
+        return true;
+    });
+    return expired;
+}
+
+void ZvspPendingTable::remove(const quint8* mac, qint32 requestKind)
+{
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf(
+        [&](const Slot& slot) { return slot.requestKind == requestKind && ZvMac::equal(slot.mac, mac); });
+}
+
+int ZvspPendingTable::waiting() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_slots.waiting();
+}
+
+void ZvspPendingTable::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_slots.clear();
+}
+
+ZvspNvrPendingTable& ZvspNvrPendingTable::instance()
+{
+    static ZvspNvrPendingTable table;
+    return table;
+}
+
+bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 nowSeconds)
+{
+    const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(nowSeconds, 1)};
+    QMutexLocker locker(&m_mutex);
+    return m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
+}
+
+bool ZvspNvrPendingTable::take(const QString& mac)
+{
+    const QString key = ZvMac::normalized(mac);
+    bool found = false;
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf([&](const Entry& slot) {
+        const bool same = slot.mac == key;
+        found = found || same;
+        return same;
+    });
+    return found;
+}
+
+QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowSeconds)
+{
+    QVector<Entry> expired;
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf([&](const Entry& slot) {
+        if (!isLate(slot.time, nowSeconds))
+            return false;
+        expired.append(slot);
+        return true;
+    });
+    return expired;
+}
+
+void ZvspNvrPendingTable::remove(qint32 kind, const QString& mac)
+{
+    const QString key = ZvMac::normalized(mac);
+    QMutexLocker locker(&m_mutex);
+    m_slots.takeIf([&](const Entry& slot) { return slot.kind == kind && slot.mac == key; });
+}
+
+int ZvspNvrPendingTable::waiting() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_slots.waiting();
+}
+
+void ZvspNvrPendingTable::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_slots.clear();
+}
