@@ -1,0 +1,187 @@
+#include "ipc/ui/IpcDeviceTable.h"
+
+#include "app/Language.h"
+#include "discovery/IpcDeviceLists.h"
+#include "discovery/ZvIpcInfoEx.h"
+
+namespace {
+
+IpcTableColumn textColumn(IpcField field, int headerId, const char* header, int width, bool sortByKey = false)
+{
+    IpcTableColumn column;
+    column.field = field;
+    column.column.kind = DeviceColumn::Kind::Text;
+    column.column.headerId = headerId;
+    column.column.headerText = QString::fromLatin1(header);
+    column.column.width = width;
+    column.column.sortByKey = sortByKey;
+    return column;
+}
+
+IpcTableColumn specialColumn(DeviceColumn::Kind kind, int headerId, const char* header, int width)
+{
+    IpcTableColumn column;
+    column.column.kind = kind;
+    column.column.headerId = headerId;
+    column.column.headerText = QString::fromLatin1(header);
+    column.column.width = width;
+    column.column.sortable = kind == DeviceColumn::Kind::Order;
+    column.column.searchable = false;
+    return column;
+}
+
+} // namespace
+
+IpcDeviceTable::IpcDeviceTable(const QVector<IpcTableColumn>& columns, const QString& logTag, QWidget* parent)
+    : DeviceTable(layoutOf(columns, logTag), parent)
+{
+    for (const IpcTableColumn& column : columns)
+        m_fields << column.field;
+}
+
+DeviceTableLayout IpcDeviceTable::layoutOf(const QVector<IpcTableColumn>& columns, const QString& logTag)
+{
+    DeviceTableLayout layout;
+    layout.logTag = logTag;
+    for (int i = 0; i < columns.size(); ++i) {
+        layout.columns << columns[i].column;
+        if (columns[i].field == IpcField::Mac)
+            layout.keyColumn = i;
+        else if (columns[i].field == IpcField::Address)
+            layout.addressColumn = i;
+        else if (columns[i].field == IpcField::Port)
+            layout.portColumn = i;
+    }
+    return layout;
+}
+
+QVector<IpcTableColumn> IpcDeviceTable::networkPageColumns()
+{
+    using Kind = DeviceColumn::Kind;
+    return {
+        specialColumn(Kind::Check, 0, "", 34),
+        specialColumn(Kind::Number, 20065, "No.", 52),
+        textColumn(IpcField::DeviceName, 20000, "Device Name", 150),
+        textColumn(IpcField::Status, 111001, "Status", 82),
+        textColumn(IpcField::Mac, 20001, "MAC", 138),
+        textColumn(IpcField::Address, 20002, "IP", 118),
+        textColumn(IpcField::Port, 20003, "Port", 60),
+        textColumn(IpcField::Netmask, 20004, "Netmask", 118),
+        textColumn(IpcField::Gateway, 20005, "Gateway", 118),
+        textColumn(IpcField::Model, 20006, "Model", 130),
+        textColumn(IpcField::Uptime, 20031, "Run-up Time", 104, true),
+        textColumn(IpcField::Version, 20007, "Version", 150),
+        textColumn(IpcField::Hardware, 63038, "Hardware Version", 130),
+        specialColumn(Kind::WebPage, 63039, "Webpage", 78),
+        textColumn(IpcField::SerialNumber, 110009, "SN", 170),
+        specialColumn(Kind::Order, 0, "", 0),
+    };
+}
+
+QString IpcDeviceTable::uptimeText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const qint64 days = seconds / 86400;
+    const QString clock = QStringLiteral("%1:%2:%3")
+                              .arg((seconds / 3600) % 24, 2, 10, QLatin1Char('0'))
+                              .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return days > 0 ? QStringLiteral("%1d %2").arg(days).arg(clock) : clock;
+}
+
+DeviceRow IpcDeviceTable::rowFor(const ZvIpcInfoEx& item) const
+{
+    DeviceRow row;
+    row.cells.resize(m_fields.size());
+    // A camera that serves only HTTPS is opened on its HTTPS port.
+    const bool httpsOnly = !item.httpEnable() && item.httpsEnable();
+    row.webScheme = httpsOnly ? QStringLiteral("https") : QStringLiteral("http");
+    for (int column = 0; column < m_fields.size(); ++column) {
+        DeviceCell& cell = row.cells[column];
+        switch (m_fields[column]) {
+        case IpcField::None:
+            break;
+        case IpcField::DeviceName:
+            cell.text = item.deviceName();
+            break;
+        case IpcField::Status:
+            cell.text = item.activeStatus() == 1 ? langText(32018, QStringLiteral("active"))
+                                                 : langText(32019, QStringLiteral("Inactive"));
+            break;
+        case IpcField::Mac:
+            cell.text = item.mac();
+            break;
+        case IpcField::Address:
+            cell.text = item.ipv4Address();
+            break;
+        case IpcField::Port:
+            cell.text = QString::number(httpsOnly ? item.httpsPort() : item.httpPort());
+            break;
+        case IpcField::Netmask:
+            cell.text = item.subnetMask();
+            break;
+        case IpcField::Gateway:
+            cell.text = item.gateway();
+            break;
+        case IpcField::Dns:
+            cell.text = item.dns();
+            break;
+        case IpcField::Model:
+            cell.text = item.model();
+            break;
+        case IpcField::Uptime: {
+            const qint32 seconds = item.runtime();
+            cell.text = uptimeText(seconds);
+            cell.sortKey = seconds;
+            break;
+        }
+        case IpcField::Version:
+            cell.text = item.software();
+            break;
+        case IpcField::Hardware:
+            cell.text = item.hardware();
+            break;
+        case IpcField::OemModel:
+            cell.text = item.oemModel();
+            break;
+        case IpcField::SerialNumber:
+            cell.text = item.serialNumber();
+            break;
+        }
+    }
+    return row;
+}
+
+void IpcDeviceTable::insertItem(ZvIpcInfoEx* item)
+{
+    if (item)
+        insertRow(rowFor(*item));
+}
+
+void IpcDeviceTable::updateItem(ZvIpcInfoEx* item)
+{
+    if (item)
+        updateRow(rowFor(*item));
+}
+
+void IpcDeviceTable::deleteItem(ZvIpcInfoEx* item)
+{
+    if (item)
+        removeRow(item->mac());
+}
+
+void IpcDeviceTable::attach(IpcDeviceLists* lists, bool filtered)
+{
+    if (filtered) {
+        connect(lists, &IpcDeviceLists::insertFilterIpcItem, this, &IpcDeviceTable::insertItem);
+        connect(lists, &IpcDeviceLists::updateFilterIpcItem, this, &IpcDeviceTable::updateItem);
+    } else {
+        connect(lists, &IpcDeviceLists::insertIpcItem, this, &IpcDeviceTable::insertItem);
+        connect(lists, &IpcDeviceLists::updateIpcItem, this, &IpcDeviceTable::updateItem);
+    }
+    connect(lists, &IpcDeviceLists::deleteIpcItem, this, &IpcDeviceTable::deleteItem);
+    connect(lists, &IpcDeviceLists::deleteAllIpcItem, this, &IpcDeviceTable::deleteAllItem);
+    for (ZvIpcInfoEx* item : filtered ? lists->filteredItems() : lists->allItems())
+        insertItem(item);
+}

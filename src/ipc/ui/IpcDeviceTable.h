@@ -1,0 +1,63 @@
+#pragma once
+
+#include "widgets/ui/DeviceTable.h"
+
+class IpcDeviceLists;
+class ZvIpcInfoEx;
+
+// A camera value that a camera page can show in a column.
+enum class IpcField
+{
+    None, // the column is not a camera value (check box, number, web page, arrival order)
+    DeviceName,
+    Status,
+    Mac,
+    Address,
+    Port,
+    Netmask,
+    Gateway,
+    Dns,
+    Model,
+    Uptime,
+    Version,
+    Hardware,
+    OemModel,
+    SerialNumber,
+};
+
+struct IpcTableColumn
+{
+    DeviceColumn column;
+    IpcField field = IpcField::None;
+};
+
+// The device table of a camera page: the shared table machinery fed by the camera list signals,
+// with the page's own columns.
+class IpcDeviceTable : public DeviceTable
+{
+    Q_OBJECT
+
+public:
+    IpcDeviceTable(const QVector<IpcTableColumn>& columns, const QString& logTag, QWidget* parent = nullptr);
+
+    // The 16 columns of the network page, the reference layout of the camera tables.
+    static QVector<IpcTableColumn> networkPageColumns();
+
+    // Connects the table to the full (or the filtered) camera list and fills it with what the lists
+    // already hold.
+    void attach(IpcDeviceLists* lists, bool filtered);
+    DeviceRow rowFor(const ZvIpcInfoEx& item) const;
+
+    // "1d 02:03:04" for a running time in seconds.
+    static QString uptimeText(qint64 seconds);
+
+public slots:
+    void insertItem(ZvIpcInfoEx* item);
+    void updateItem(ZvIpcInfoEx* item);
+    void deleteItem(ZvIpcInfoEx* item);
+
+private:
+    static DeviceTableLayout layoutOf(const QVector<IpcTableColumn>& columns, const QString& logTag);
+
+    QVector<IpcField> m_fields;
+};

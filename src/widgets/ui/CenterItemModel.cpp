@@ -1,0 +1,10 @@
+#include "widgets/ui/CenterItemModel.h"
+
+QVariant CenterItemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    return QStandardItemModel::data(index, role);
+}

@@ -1,0 +1,407 @@
+#include "widgets/ui/DeviceTable.h"
+
+#include "app/DebugPrint.h"
+#include "app/Language.h"
+#include "widgets/ui/CenterItemModel.h"
+#include "widgets/ui/CheckedHeader.h"
+#include "widgets/ui/NoFocusDelegate.h"
+#include "widgets/ui/SortFilterProxyModel.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QIcon& webIcon(bool checked)
+{
+    static const QIcon gold(QStringLiteral(":/IpcAndNvr/web_gold"));
+    static const QIcon blue(QStringLiteral(":/IpcAndNvr/web_blue"));
+    return checked ? blue : gold;
+}
+
+} // namespace
+
+DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
+    : QWidget(parent), m_layout(std::move(layout)), m_openUrl(&QDesktopServices::openUrl)
+{
+    setObjectName(QStringLiteral("DeviceTable"));
+    m_checkColumn = columnOfKind(DeviceColumn::Kind::Check);
+    m_webColumn = columnOfKind(DeviceColumn::Kind::WebPage);
+    m_orderColumn = columnOfKind(DeviceColumn::Kind::Order);
+
+    m_model = new CenterItemModel(0, m_layout.columns.size(), this);
+    m_proxy = new SortFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setNumberColumn(columnOfKind(DeviceColumn::Kind::Number));
+    QSet<int> keyed;
+    QList<int> searchable;
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        const DeviceColumn& spec = m_layout.columns[column];
+        if (spec.sortByKey)
+            keyed.insert(column);
+        if (spec.kind == DeviceColumn::Kind::Text && spec.searchable)
+            searchable << column;
+    }
+    m_proxy->setSortKeyColumns(keyed);
+    m_proxy->setSearchColumns(searchable);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("deviceTableView"));
+    m_header = new CheckedHeader(m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_proxy);
+    m_view->setItemDelegate(new NoFocusDelegate(m_view));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(30);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_header->setHighlightSections(false);
+    m_header->setDefaultAlignment(Qt::AlignCenter);
+    m_header->setStretchLastSection(true);
+    m_header->setMinimumSectionSize(28);
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        m_view->setColumnWidth(column, m_layout.columns[column].width);
+        if (m_layout.columns[column].kind == DeviceColumn::Kind::Order)
+            m_view->setColumnHidden(column, true);
+    }
+    if (m_checkColumn >= 0)
+        m_header->setSectionResizeMode(m_checkColumn, QHeaderView::Fixed);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+
+    connect(m_header, &CheckedHeader::toggled, this, &DeviceTable::onSelectAllCheckBoxClicked);
+    connect(m_header, &QHeaderView::sectionClicked, this, &DeviceTable::sortByColumn);
+    connect(m_view, &QTableView::clicked, this, &DeviceTable::tableItemClicked);
+    connect(m_view, &QTableView::doubleClicked, this, &DeviceTable::tableItemDblClicked);
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_view);
+
+    retranslate();
+    if (m_orderColumn >= 0)
+        sortByColumn(m_orderColumn);
+}
+
+DeviceTable::~DeviceTable() = default;
+
+int DeviceTable::columnOfKind(DeviceColumn::Kind kind) const
+{
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        if (m_layout.columns[column].kind == kind)
+            return column;
+    }
+    return -1;
+}
+
+void DeviceTable::retranslate()
+{
+    QStringList labels;
+    for (const DeviceColumn& column : m_layout.columns)
+        labels << (column.headerId > 0 ? langText(column.headerId, column.headerText) : column.headerText);
+    m_model->setHorizontalHeaderLabels(labels);
+}
+
+void DeviceTable::insertRow(const DeviceRow& row)
+{
+    if (updateRow(row))
+        return;
+    const QString key = row.cells.value(m_layout.keyColumn).text;
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QStandardItem*> items;
+        items.reserve(m_layout.columns.size());
+        for (int column = 0; column < m_layout.columns.size(); ++column) {
+            const DeviceColumn& spec = m_layout.columns[column];
+            auto* item = new QStandardItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            switch (spec.kind) {
+            case DeviceColumn::Kind::Check:
+                item->setData(Qt::Unchecked, Qt::CheckStateRole);
+                break;
+            case DeviceColumn::Kind::WebPage:
+                item->setData(webIcon(false), Qt::DecorationRole);
+                item->setData(row.webScheme, Qt::UserRole);
+                break;
+            case DeviceColumn::Kind::Order:
+                item->setData(++m_arrivals, Qt::DisplayRole);
+                break;
+            case DeviceColumn::Kind::Text: {
+                const DeviceCell cell = row.cells.value(column);
+                item->setText(cell.text);
+                if (cell.sortKey.isValid())
+                    item->setData(cell.sortKey, SortFilterProxyModel::SortKeyRole);
+                break;
+            }
+            case DeviceColumn::Kind::Number:
+                break;
+            }
+            items << item;
+        }
+        m_keyItems.insert(key, items.value(m_layout.keyColumn));
+        m_model->appendRow(items);
+    }
+    countsUpdated();
+}
+
+bool DeviceTable::updateRow(const DeviceRow& row)
+{
+    QMutexLocker lock(&m_mutex);
+    const int modelRow = rowOfKey(row.cells.value(m_layout.keyColumn).text);
+    if (modelRow < 0)
+        return false;
+    writeCells(modelRow, row);
+    return true;
+}
+
+void DeviceTable::writeCells(int modelRow, const DeviceRow& row)
+{
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        const DeviceColumn& spec = m_layout.columns[column];
+        QStandardItem* item = m_model->item(modelRow, column);
+        if (spec.kind == DeviceColumn::Kind::WebPage) {
+            if (item->data(Qt::UserRole).toString() != row.webScheme)
+                item->setData(row.webScheme, Qt::UserRole);
+            continue;
+        }
+        if (spec.kind != DeviceColumn::Kind::Text)
+            continue;
+        const DeviceCell cell = row.cells.value(column);
+        // Unchanged cells are left alone: every answer of every device ends here, and a needless
+        // change would make the proxy sort and filter the row again.
+        if (item->text() != cell.text)
+            item->setText(cell.text);
+        if (spec.sortByKey && item->data(SortFilterProxyModel::SortKeyRole) != cell.sortKey)
+            item->setData(cell.sortKey, SortFilterProxyModel::SortKeyRole);
+    }
+}
+
+void DeviceTable::removeRow(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        const int modelRow = rowOfKey(key);
+        if (modelRow >= 0) {
+            if (rowCheckState(modelRow) == Qt::Checked)
+                --m_checkedCount;
+            m_keyItems.remove(key);
+            m_model->removeRow(modelRow);
+        }
+        // A row may still carry the key when it reached the model some other way: remove it too.
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (cellText(row, m_layout.keyColumn) != key)
+                continue;
+            zvPrint(m_layout.logTag + QStringLiteral(" delete failed 1 time") +
+                    QString(39, QLatin1Char('=')));
+            if (rowCheckState(row) == Qt::Checked)
+                --m_checkedCount;
+            m_model->removeRow(row);
+            break;
+        }
+    }
+    countsUpdated();
+    m_view->viewport()->update();
+}
+
+void DeviceTable::deleteAllItem()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_model->removeRows(0, m_model->rowCount());
+        m_keyItems.clear();
+        m_checkedCount = 0;
+    }
+    countsUpdated();
+}
+
+int DeviceTable::rowOfKey(const QString& key) const
+{
+    const QStandardItem* item = m_keyItems.value(key);
+    return item ? item->row() : -1;
+}
+
+QString DeviceTable::cellText(int modelRow, int column) const
+{
+    const QStandardItem* item = m_model->item(modelRow, column);
+    return item ? item->text() : QString();
+}
+
+Qt::CheckState DeviceTable::rowCheckState(int modelRow) const
+{
+    const QStandardItem* item = m_model->item(modelRow, m_checkColumn);
+    return item ? item->checkState() : Qt::Unchecked;
+}
+
+QStringList DeviceTable::checkedKeys()
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList keys;
+    for (int view = 0; view < m_proxy->rowCount(); ++view) {
+        const int row = m_proxy->mapToSource(m_proxy->index(view, 0)).row();
+        if (rowCheckState(row) == Qt::Checked)
+            keys << cellText(row, m_layout.keyColumn);
+    }
+    return keys;
+}
+
+void DeviceTable::applyCheckState(int modelRow, Qt::CheckState state)
+{
+    QStandardItem* item = m_model->item(modelRow, m_checkColumn);
+    if (!item || item->checkState() == state)
+        return;
+    m_checkedCount += state == Qt::Checked ? 1 : -1;
+    item->setCheckState(state);
+    if (QStandardItem* web = m_model->item(modelRow, m_webColumn))
+        web->setData(webIcon(state == Qt::Checked), Qt::DecorationRole);
+}
+
+void DeviceTable::setRowCheckState(int modelRow, Qt::CheckState state)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        applyCheckState(modelRow, state);
+    }
+    countsUpdated();
+}
+
+void DeviceTable::toggleRowCheck(int modelRow)
+{
+    setRowCheckState(modelRow, rowCheckState(modelRow) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void DeviceTable::onSelectAllCheckBoxClicked(bool isChecked)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            applyCheckState(row, isChecked ? Qt::Checked : Qt::Unchecked);
+    }
+    countsUpdated();
+}
+
+int DeviceTable::lastClickedRow() const
+{
+    return m_lastClicked.isValid() ? m_lastClicked.row() : -1;
+}
+
+int DeviceTable::previousClickedRow() const
+{
+    return m_previousClicked.isValid() ? m_previousClicked.row() : -1;
+}
+
+int DeviceTable::viewPosition(int modelRow) const
+{
+    return m_proxy->mapFromSource(m_model->index(modelRow, 0)).row();
+}
+
+void DeviceTable::tableItemClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    QMutexLocker lock(&m_mutex);
+    const QModelIndex source = m_proxy->mapToSource(index.sibling(index.row(), 0));
+    if (m_lastClicked.isValid())
+        m_previousClicked = m_lastClicked;
+    m_lastClicked = source;
+
+    if (m_shiftHeld && m_rangeAnchor.isValid()) {
+        const int from = viewPosition(m_rangeAnchor.row());
+        const int to = index.row();
+        for (int view = qMin(from, to); view <= qMax(from, to); ++view)
+            applyCheckState(m_proxy->mapToSource(m_proxy->index(view, 0)).row(), Qt::Checked);
+        lock.unlock();
+        countsUpdated();
+        return;
+    }
+    m_rangeAnchor = source;
+    lock.unlock();
+    toggleRowCheck(source.row());
+}
+
+QUrl DeviceTable::webPageUrl(int modelRow) const
+{
+    const QStandardItem* web = m_model->item(modelRow, m_webColumn);
+    const QString scheme = web ? web->data(Qt::UserRole).toString() : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://%2:%3")
+                    .arg(scheme, cellText(modelRow, m_layout.addressColumn),
+                         cellText(modelRow, m_layout.portColumn)));
+}
+
+void DeviceTable::tableItemDblClicked(const QModelIndex& index)
+{
+    if (!index.isValid() || m_layout.addressColumn < 0)
+        return;
+    const QUrl url = webPageUrl(m_proxy->mapToSource(index).row());
+    if (url.isValid() && !url.host().isEmpty())
+        m_openUrl(url);
+}
+
+void DeviceTable::sortByColumn(int nColumnIndex)
+{
+    if (nColumnIndex < 0 || nColumnIndex >= m_layout.columns.size())
+        return;
+    const DeviceColumn& spec = m_layout.columns[nColumnIndex];
+    if (spec.kind == DeviceColumn::Kind::Order) {
+        m_header->setSortIndicatorShown(false);
+        m_proxy->sort(nColumnIndex, Qt::AscendingOrder);
+    } else if (!spec.sortable || spec.kind != DeviceColumn::Kind::Text) {
+        m_header->setSortIndicatorShown(false);
+    } else {
+        m_header->setSortIndicatorShown(true);
+        m_proxy->sort(nColumnIndex, m_header->sortIndicatorOrder());
+    }
+    m_sortFlag =
+        nColumnIndex == m_lastSortColumn && spec.kind != DeviceColumn::Kind::Order ? !m_sortFlag : false;
+    m_lastSortColumn = nColumnIndex;
+    // The running numbers follow the view order by themselves; only the view needs repainting.
+    m_view->viewport()->update();
+}
+
+void DeviceTable::searchItem(const QString& strToSearch)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_proxy->setSearchText(strToSearch.trimmed());
+    }
+    emit searchThingChange();
+    countsUpdated();
+}
+
+int DeviceTable::modelCount()
+{
+    countsUpdated();
+    return m_model->rowCount();
+}
+
+void DeviceTable::countsUpdated()
+{
+    const int total = m_model->rowCount();
+    m_header->setChecked(total > 0 && m_checkedCount == total);
+    emit countsChanged(total, m_checkedCount);
+}
+
+bool DeviceTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift)
+            m_shiftHeld = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_shiftHeld = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
+    } else if (event->type() == QEvent::FocusOut) {
+        m_shiftHeld = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
