@@ -1,6 +1,8 @@
 #include "discovery/ZvIpcInfo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ZvText {
 
@@ -24,6 +26,25 @@ void copyBounded(char* destination, std::size_t size, const char* source, std::s
     if (count > 0)
         std::memcpy(destination, source, count);
     std::memset(destination + count, 0, size - count);
+}
+
+int decimal(const char* text, std::size_t length)
+{
+    std::size_t i = 0;
+    while (i < length && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < length && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr qint64 limit = static_cast<qint64>(std::numeric_limits<int>::max()) + 1;
+    qint64 value = 0;
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(limit, value * 10 + (text[i] - '0'));
+    if (negative)
+        return static_cast<int>(-value);
+    return static_cast<int>(std::min(value, limit - 1));
 }
 
 } // namespace ZvText

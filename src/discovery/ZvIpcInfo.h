@@ -11,6 +11,13 @@
 namespace ZvText {
 
 void copyBounded(char* destination, std::size_t size, const char* source, std::size_t length);
+// Decimal text as devices send it: optional blanks and sign, then digits; reading stops at the first
+// other character, an empty or non-numeric text is 0 and values beyond the int range are clamped.
+int decimal(const char* text, std::size_t length);
+inline int decimal(const QByteArray& text)
+{
+    return decimal(text.constData(), static_cast<std::size_t>(text.size()));
+}
 // Length of the text in a fixed array: up to the first NUL, never past the array.
 std::size_t boundedLength(const char* source, std::size_t size);
 
