@@ -1,0 +1,68 @@
+#include "ipc/CameraListCsv.h"
+#include "ipc/CsvText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(CsvText, QuotesOnlyWhatNeedsIt)
+{
+    EXPECT_EQ(CsvText::field(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(CsvText::field(QStringLiteral("Gate, north")), QStringLiteral("\"Gate, north\""));
+    EXPECT_EQ(CsvText::field(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
+    EXPECT_EQ(CsvText::field(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
+    EXPECT_EQ(CsvText::line({QStringLiteral("a"), QString(), QStringLiteral("b,c")}),
+              QStringLiteral("a,,\"b,c\"\r\n"));
+}
+
+TEST(CsvText, ReadsWhatItWritesAndReportsBrokenQuotes)
+{
+    const QList<QStringList> rows = {{QStringLiteral("Gate, north"), QStringLiteral("say \"hi\"")},
+                                     {QStringLiteral("two\r\nlines"), QString()}};
+    QString text;
+    for (const QStringList& row : rows)
+        text += CsvText::line(row);
+    text += QStringLiteral("\n\nlast,row"); // blank lines and a missing final line end
+    const CsvText::Table table = CsvText::parse(text);
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    ASSERT_EQ(table.rows.size(), 3);
+    EXPECT_EQ(table.rows[0], rows[0]);
+    EXPECT_EQ(table.rows[1], rows[1]);
+    EXPECT_EQ(table.lineNumbers, (QList<int>{1, 2, 6}));
+
+    EXPECT_EQ(CsvText::parse(QStringLiteral("a,b\n\"open,c\n")).errorLine, 2);
+    EXPECT_FALSE(CsvText::parse(QStringLiteral("\"a\"b,c")).error.isEmpty());
+}
+
+TEST(CameraListCsv, DeviceNameWithACommaStaysOneField)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    const QStringList row = {QStringLiteral("1"),
+                             QStringLiteral("Gate, north"),
+                             QStringLiteral("active"),
+                             QStringLiteral("AA:BB:CC:00:11:22"),
+                             QStringLiteral("198.18.0.20"),
+                             QStringLiteral("80"),
+                             QStringLiteral("255.255.255.0"),
+                             QStringLiteral("198.18.0.1"),
+                             QStringLiteral("KX-100"),
+                             QStringLiteral("V5.1.0"),
+                             QStringLiteral("SN1"),
+                             QStringLiteral("H1")};
+    ASSERT_TRUE(CameraListCsv::write(path, {row}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const CsvText::Table table = CsvText::parse(QString::fromUtf8(file.readAll()));
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0], CameraListCsv::header());
+    EXPECT_EQ(table.rows[0].size(), 12);
+    EXPECT_EQ(table.rows[1], row);
+    EXPECT_EQ(CameraListCsv::proposedFileName(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 2))),
+              QStringLiteral("IPC_List_20240309_070502.csv"));
+}
+
+TEST(CameraListCsv, UnwritablePathFails)
+{
+    EXPECT_FALSE(CameraListCsv::write(QStringLiteral("/nonexistent-dir/list.csv"), {}));
+}
