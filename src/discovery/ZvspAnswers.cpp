@@ -130,8 +130,12 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
 {
     const QString types = document.value(QLatin1String("Types"));
     const bool nvr = document.value(QLatin1String("DeviceTypes")) == QLatin1String("NVR");
-    answer.mac = document.value(QLatin1String("MAC"));
-    ZvMac::fromColonText(answer.mac, answer.record.mac);
+    // A raw answer already carries the frame's source address; the document's own MAC wins when present.
+    const QString mac = document.value(QLatin1String("MAC"));
+    if (!mac.isEmpty()) {
+        answer.mac = mac;
+        ZvMac::fromColonText(mac, answer.record.mac);
+    }
 
     for (const FamilyKind& kind : kFamily) {
         if (types == kind.types) {
@@ -237,19 +241,19 @@ bool decodeFrame(const char* data, std::size_t size, const quint8* adapterMac, Z
     ZvspFrames::Frame frame;
     if (!ZvspFrames::parse(data, size, frame))
         return false;
+    if (frame.command < ZvspFrames::SearchAnswer || frame.command > ZvspFrames::ActivateAnswer ||
+        frame.command % 2 == 0)
+        return false;
+    std::memcpy(answer.record.mac, frame.sourceMac, ZvMac::kSize);
+    answer.mac = ZvMac::toDisplay(frame.sourceMac);
+    answer.recipient = ZvspAnswer::Recipient::Camera;
     switch (frame.command) {
     case ZvspFrames::SearchAnswer:
+        return decodeSearchFrame(frame, answer);
     case ZvspFrames::ModifyAnswer:
-        std::memcpy(answer.record.mac, frame.sourceMac, ZvMac::kSize);
-        answer.mac = ZvMac::toDisplay(frame.sourceMac);
-        answer.recipient = ZvspAnswer::Recipient::Camera;
-        return frame.command == ZvspFrames::SearchAnswer ? decodeSearchFrame(frame, answer)
-                                                         : decodeModifyFrame(frame, adapterMac, answer);
-    case ZvspFrames::ChallengeAnswer:
-    case ZvspFrames::ActivateAnswer:
+        return decodeModifyFrame(frame, adapterMac, answer);
+    default: // challenge and activation answers carry a datagram
         return decodeDatagram(frame.payload, frame.payloadSize, adapterMac, answer);
-    default:
-        return false;
     }
 }
 

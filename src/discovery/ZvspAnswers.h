@@ -46,8 +46,8 @@ struct ZvspAnswer
     Recipient recipient = Recipient::Camera;
     int event = 0;
     int result = 0;
-    // The device's MAC as the answer carries it: the `MAC` element of a document, or the display form of
-    // the source address of a raw search or modify answer.
+    // The device's MAC as the answer carries it: the `MAC` element of a document, else the display form of
+    // the source address of a raw frame.
     QString mac;
     ZvspSearchRecord record;
     ZvNvrCtrl nvr;
