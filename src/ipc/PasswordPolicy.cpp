@@ -74,9 +74,37 @@ bool hasThreeInARow(const QString& password)
     return false;
 }
 
-Verdict refuse(Rule rule, int id, const char* text)
+struct RuleText
 {
-    return Verdict{rule, id, langText(id, QString::fromLatin1(text))};
+    int id;
+    const char* text;
+};
+
+const RuleText kLowText{32043,
+                        "Password must be between 8 and 64 characters, including upper case letters, lower "
+                        "case letters, numbers, and special characters. At least letters and numbers are "
+                        "required."};
+const RuleText kStrongText{32069, "Password must contain at least one letter and one digit, and be 8 to 64 "
+                                  "characters long."};
+const RuleText kExtremeTexts[] = {
+    {32062, "Password must be between 9 and 64 characters."},
+    {32063,
+     "Password must contain at least one digit, uppercase letter, lowercase letter, and special character."},
+    {32064, "Password cannot be the same as username."},
+    {32065,
+     "Password cannot contain 4 characters in a row that are sequentially ordered on the keyboard or 4 "
+     "numbers in logical order."},
+    {32066, "Password cannot contain 3 consecutive identical characters or numbers."},
+};
+
+QString textOf(const RuleText& rule)
+{
+    return langText(rule.id, QString::fromLatin1(rule.text));
+}
+
+Verdict refuse(Rule rule, const RuleText& text)
+{
+    return Verdict{rule, text.id, textOf(text)};
 }
 
 } // namespace
@@ -104,38 +132,40 @@ QString levelName(Level level)
 Verdict checkPassword(const QString& password, Level level, const QString& userName)
 {
     if (password.isEmpty())
-        return refuse(Rule::Empty, 110032, "Password can not be empty!");
+        return refuse(Rule::Empty, {110032, "Password can not be empty!"});
     const Classes classes = classesOf(password);
     const bool letterAndDigit = classes.digit && (classes.lower || classes.upper);
     if (level == Low || level == Strong) {
-        const int id = level == Low ? 32043 : 32069;
-        const char* text =
-            level == Low
-                ? "Password must be between 8 and 64 characters, including upper case letters, lower case "
-                  "letters, numbers, and special characters. At least letters and numbers are required."
-                : "Password must contain at least one letter and one digit, and be 8 to 64 characters long.";
+        const RuleText& text = level == Low ? kLowText : kStrongText;
         if (password.size() < 8 || password.size() > kMaxPasswordLength)
-            return refuse(Rule::Length, id, text);
+            return refuse(Rule::Length, text);
         if (!letterAndDigit)
-            return refuse(Rule::LetterAndDigit, id, text);
+            return refuse(Rule::LetterAndDigit, text);
         return {};
     }
     if (password.size() < 9 || password.size() > kMaxPasswordLength)
-        return refuse(Rule::Length, 32062, "Password must be between 9 and 64 characters.");
+        return refuse(Rule::Length, kExtremeTexts[0]);
     if (!(classes.digit && classes.lower && classes.upper && classes.other))
-        return refuse(Rule::FourClasses, 32063,
-                      "Password must contain at least one digit, uppercase letter, lowercase letter, and "
-                      "special character.");
+        return refuse(Rule::FourClasses, kExtremeTexts[1]);
     if (password == userName)
-        return refuse(Rule::SameAsUserName, 32064, "Password cannot be the same as username.");
+        return refuse(Rule::SameAsUserName, kExtremeTexts[2]);
     if (hasKeyboardSequence(password))
-        return refuse(Rule::KeyboardSequence, 32065,
-                      "Password cannot contain 4 characters in a row that are sequentially ordered on the "
-                      "keyboard or 4 numbers in logical order.");
+        return refuse(Rule::KeyboardSequence, kExtremeTexts[3]);
     if (hasThreeInARow(password))
-        return refuse(Rule::RepeatedCharacters, 32066,
-                      "Password cannot contain 3 consecutive identical characters or numbers.");
+        return refuse(Rule::RepeatedCharacters, kExtremeTexts[4]);
     return {};
+}
+
+QStringList ruleTexts(Level level)
+{
+    if (level == Low)
+        return {textOf(kLowText)};
+    if (level == Strong)
+        return {textOf(kStrongText)};
+    QStringList texts;
+    for (const RuleText& rule : kExtremeTexts)
+        texts.append(textOf(rule));
+    return texts;
 }
 
 Strength strength(const QString& password, const QSet<QString>& weakPasswords)

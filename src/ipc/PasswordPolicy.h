@@ -49,6 +49,9 @@ struct Verdict
 Verdict checkPassword(const QString& password, Level level,
                       const QString& userName = QStringLiteral("admin"));
 
+// The rules of a level as the policy dialog lists them.
+QStringList ruleTexts(Level level);
+
 enum class Strength
 {
     None, // too short or too long to rate

@@ -1,0 +1,87 @@
+#include "ipc/ActivationSettings.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "ipc/ActivationCrypto.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace {
+
+QString configPath()
+{
+    return AppPaths::filePath(QStringLiteral("config.cfg"));
+}
+
+QString settingPath()
+{
+    return AppPaths::filePath(QStringLiteral("setting.cfg"));
+}
+
+} // namespace
+
+ActivationSettings ActivationSettings::load()
+{
+    return loadFrom(configPath());
+}
+
+ActivationSettings ActivationSettings::loadFrom(const QString& path)
+{
+    ActivationSettings settings;
+    const QString section = QStringLiteral("IpcActivate");
+    settings.maxCount = IniFile::readInt(path, section, QStringLiteral("MAXCOUNT"), 0);
+    if (settings.maxCount <= 0) {
+        settings.maxCount = kDefaultMaxCount;
+        IniFile::writeString(path, section, QStringLiteral("MAXCOUNT"), QString::number(kDefaultMaxCount));
+    }
+    settings.iv = ActivationCrypto::defaultIv();
+    const QByteArray iv = IniFile::readString(path, section, QStringLiteral("IV")).toUtf8();
+    if (iv.size() == ActivationCrypto::kIvSize)
+        settings.iv = iv;
+    else if (!iv.isEmpty())
+        qDebug() << "IpcActivate/IV must be 16 bytes; the built-in value stays in use";
+    return settings;
+}
+
+ActivationOptions ActivationOptions::load()
+{
+    QSettings settings(settingPath(), QSettings::IniFormat);
+    ActivationOptions options;
+    options.savePassword = settings.value(QStringLiteral("ACTIVATION/SAVEPASSWORD"), 0).toInt() == 1;
+    options.passwordShown = settings.value(QStringLiteral("ACTIVATION/PASSWORDMODE"), 0).toInt() == 1;
+    options.confirmPasswordShown =
+        settings.value(QStringLiteral("ACTIVATION/CONFIRMPASSWORDMODE"), 0).toInt() == 1;
+    return options;
+}
+
+void ActivationOptions::save() const
+{
+    QSettings settings(settingPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("ACTIVATION/SAVEPASSWORD"), savePassword ? 1 : 0);
+    settings.setValue(QStringLiteral("ACTIVATION/PASSWORDMODE"), passwordShown ? 1 : 0);
+    settings.setValue(QStringLiteral("ACTIVATION/CONFIRMPASSWORDMODE"), confirmPasswordShown ? 1 : 0);
+}
+
+namespace ActivationSecrets {
+
+QString rememberedKey()
+{
+    return QStringLiteral("ACTIVATION/PASSWORD");
+}
+
+QString presetKey()
+{
+    return QStringLiteral("ActivatePassword/PASSWORD");
+}
+
+QString takePresetFromConfig(const QString& path)
+{
+    const QString section = QStringLiteral("ActivatePassword");
+    const QString preset = IniFile::readString(path, section, QStringLiteral("PASSWORD"));
+    if (!preset.isEmpty())
+        IniFile::writeString(path, section, QStringLiteral("PASSWORD"), QString());
+    return preset;
+}
+
+} // namespace ActivationSecrets

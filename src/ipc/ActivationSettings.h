@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Settings of device activation. Batch size and cipher vector live in "config.cfg"; the dialog's
+// options in "setting.cfg". The passwords themselves never go to either file: they live in the
+// secret store under the keys below.
+struct ActivationSettings
+{
+    static constexpr int kDefaultMaxCount = 30;
+
+    int maxCount = kDefaultMaxCount; // "IpcActivate/MAXCOUNT": cameras per batch
+    QByteArray iv;                   // "IpcActivate/IV": devices expect the built-in vector
+
+    // Reads "config.cfg" in the program's writable folder; a missing or non-positive batch size is
+    // replaced by the default and written back.
+    static ActivationSettings load();
+    static ActivationSettings loadFrom(const QString& configPath);
+};
+
+// The dialog's remembered choices in "setting.cfg" (section "ACTIVATION").
+struct ActivationOptions
+{
+    bool savePassword = false;         // "SAVEPASSWORD"
+    bool passwordShown = false;        // "PASSWORDMODE" 1
+    bool confirmPasswordShown = false; // "CONFIRMPASSWORDMODE" 1
+
+    static ActivationOptions load();
+    void save() const;
+};
+
+namespace ActivationSecrets {
+// The remembered activation password.
+QString rememberedKey();
+// A password preset for activation by whoever prepared this copy of the program.
+QString presetKey();
+// A preset written into "config.cfg" by hand ("ActivatePassword/PASSWORD"): read once so that it can
+// move to the secret store, then blanked in the file. Empty when there is none.
+QString takePresetFromConfig(const QString& configPath);
+} // namespace ActivationSecrets

@@ -1,0 +1,44 @@
+#include "ipc/IpcModifyRequest.h"
+
+#include "discovery/ZvIpcInfoEx.h"
+#include "discovery/ZvMac.h"
+
+#include <QTcpSocket>
+
+namespace IpcModifyRequest {
+
+ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& credentials,
+                const NetworkInputRules::Settings& settings, const QString& ipAddress)
+{
+    ZvIpcInfo record;
+    ZvMac::fromColonText(mac, record.mac);
+    ZvText::copy(record.userName, credentials.userName.trimmed());
+    ZvText::copy(record.password, credentials.password);
+    ZvText::copy(record.deviceName, settings.deviceName.trimmed());
+    ZvText::copy(record.ipv4Address, ipAddress.trimmed());
+    record.httpPort = settings.port.trimmed().toInt();
+    ZvText::copy(record.subnetMask, settings.netmask.trimmed());
+    ZvText::copy(record.gateway, settings.gateway.trimmed());
+    ZvText::copy(record.dns, settings.dns.trimmed());
+    return record;
+}
+
+bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings)
+{
+    return camera.deviceName() == settings.deviceName.trimmed() &&
+           camera.ipv4Address() == settings.ipAddress.trimmed() &&
+           QString::number(camera.httpPort()) == settings.port.trimmed() &&
+           camera.subnetMask() == settings.netmask.trimmed() &&
+           camera.gateway() == settings.gateway.trimmed() && camera.dns() == settings.dns.trimmed();
+}
+
+bool addressAnswers(const QString& address, int port, int timeoutMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address, quint16(port));
+    const bool connected = socket.waitForConnected(timeoutMs);
+    socket.abort();
+    return connected;
+}
+
+} // namespace IpcModifyRequest
