@@ -1,26 +1,64 @@
 #include "app/ui/KestrixTools.h"
 
 #include "app/AppConfig.h"
+#include "app/AppPaths.h"
 #include "app/Language.h"
 #include "app/LogThread.h"
-#include "app/ui/LanguageMenu.h"
+#include "app/ui/FramelessResizer.h"
+#include "app/ui/MainBottomWidget.h"
+#include "app/ui/MainLeftWidget.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/MainTopWidget.h"
+#include "app/ui/ZentroviaToolsAboutDlg.h"
+#include "discovery/DiscoveryService.h"
+#include "discovery/ui/SesrchPage.h"
+#include "ipc/ui/IpcMainPanel.h"
+#include "nvr/ui/NvrMainPanel.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
-#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+QString configPath()
+{
+    return AppPaths::filePath(QStringLiteral("config.cfg"));
+}
+
+} // namespace
 
 KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWindow(parent), m_flags(flags)
 {
     setObjectName(QStringLiteral("KestrixTools"));
+    setWindowTitle(QStringLiteral("Kestrix Tools"));
+    setWindowIcon(QIcon(QStringLiteral(":/Main/logo")));
+    m_reopen = new QProcess(this);
+    m_resizeTimer.setInterval(500);
+    connect(&m_resizeTimer, &QTimer::timeout, this, &KestrixTools::resizeCheck);
+    connect(m_reopen, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus) { reopenDialogFinished(exitCode); });
+
     initLanguage();
-    if (AppConfig::current().compileMode == 2)
+    const AppConfig& config = AppConfig::current();
+    QSettings settings(configPath(), QSettings::IniFormat);
+    if (config.compileMode != 1 && config.compileMode != 3) {
+        // Reachability of the online services; off while no host is configured (tests, offline sites).
+        const QString host = settings.value(QStringLiteral("Online/REACHHOST")).toString();
+        if (!host.isEmpty())
+            QHostInfo::lookupHost(host, this, &KestrixTools::lookedUp);
+    }
+    if (config.compileMode == 2)
         LogThread::createInstance();
 
     auto* central = new QWidget(this);
@@ -28,7 +66,11 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(buildTopStrip());
+
+    m_top = new MainTopWidget(central);
+    m_menu = new MainMenu(this);
+    m_top->menuButton()->setMenu(m_menu);
+    outer->addWidget(m_top);
 
     m_notice = new QLabel(central);
     m_notice->setObjectName(QStringLiteral("noticeLabel"));
@@ -36,98 +78,87 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     m_notice->hide();
     outer->addWidget(m_notice);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    body->addWidget(buildLeftColumn());
+    m_left = new MainLeftWidget(m_flags, central);
+    m_searchPage = new SesrchPage(central);
     m_pages = new QStackedWidget(central);
     m_pages->setObjectName(QStringLiteral("mainPages"));
-    for (int i = 0; i < 3; ++i) {
-        auto* placeholder = new QLabel(m_pages);
-        placeholder->setObjectName(QStringLiteral("pagePlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        m_pagePlaceholders << placeholder;
-        m_pages->addWidget(placeholder);
+    for (int page = 0; page < 3; ++page) {
+        auto* host = new QWidget(m_pages);
+        host->setObjectName(QStringLiteral("pageHost"));
+        auto* box = new QVBoxLayout(host);
+        box->setContentsMargins(0, 0, 0, 0);
+        m_pageHosts << host;
+        m_pages->addWidget(host);
     }
-    body->addWidget(m_pages, 1);
+    auto* work = new QVBoxLayout;
+    work->setSpacing(0);
+    work->addWidget(m_searchPage);
+    work->addWidget(m_pages, 1);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(m_left);
+    body->addLayout(work, 1);
     outer->addLayout(body, 1);
+
+    m_bottom = new MainBottomWidget(central);
+    outer->addWidget(m_bottom);
     setCentralWidget(central);
 
+    m_resizer = new FramelessResizer(this, kResizeBorder);
+    m_resizer->addDragArea(m_top);
+    m_resizer->addDragArea(m_bottom);
+    connect(m_resizer, &FramelessResizer::toggleMaximizeRequested, this,
+            &KestrixTools::on_maxPushButton_clicked);
+
+    connect(m_top, &MainTopWidget::ipcClicked, this, &KestrixTools::goToPageIpc);
+    connect(m_top, &MainTopWidget::nvrClicked, this, &KestrixTools::goToPageNvr);
+    connect(m_top, &MainTopWidget::calculatorClicked, this, &KestrixTools::goToPageCalculator);
+    connect(m_top->minButton(), &QPushButton::clicked, this, &KestrixTools::on_minPushButton_clicked);
+    connect(m_top->maxButton(), &QPushButton::clicked, this, &KestrixTools::on_maxPushButton_clicked);
+    connect(m_top->closeButton(), &QPushButton::clicked, this, &KestrixTools::closeMainWidget);
+    connect(m_top->menuButton(), &QPushButton::pressed, this, &KestrixTools::on_menuPushButton_clicked);
+    connect(m_left, &MainLeftWidget::subPageClicked, this, &KestrixTools::openSubPage);
+    connect(m_menu, &MainMenu::changeLanguage, this, &KestrixTools::changeLanguage);
+    connect(m_menu, &MainMenu::showViewRes, this, &KestrixTools::showViewRes);
+    connect(m_menu, &MainMenu::changeView, this, &KestrixTools::changeCurView);
+    connect(m_menu, &MainMenu::setNetFilter, this, &KestrixTools::setNetFilter);
+    connect(m_menu, &MainMenu::showAboutUs, this, &KestrixTools::showAboutUs);
+    m_menu->setDecryptionAvailable(false);
+
+    // The default size of the form; a stored free size replaces it.
     resize(1440, 900);
+    const int viewIndex = settings.value(QStringLiteral("ViewRes/INDEX"), 0).toInt();
+    if (viewIndex == -1) {
+        resize(settings.value(QStringLiteral("ViewRes/WIDTH"), 1440).toInt(),
+               settings.value(QStringLiteral("ViewRes/HEIGHT"), 900).toInt());
+        m_viewIndex = -1;
+    } else {
+        showViewRes(viewIndex);
+    }
+    setNetFilter(settings.value(QStringLiteral("NetFilter/FILTERMODE"), 0).toInt());
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    storeScreen();
     retranslate();
+    m_resizeTimer.start();
 }
 
 KestrixTools::~KestrixTools()
 {
+    m_resizeTimer.stop();
     if (LogThread* logger = LogThread::instance())
         logger->aboutToStopThread();
 }
 
-QWidget* KestrixTools::buildTopStrip()
+void KestrixTools::showEvent(QShowEvent* event)
 {
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("MainTopWidget"));
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(12, 6, 6, 6);
-
-    auto* logo = new QLabel(strip);
-    logo->setPixmap(QIcon(QStringLiteral(":/Main/logo")).pixmap(28, 28));
-    layout->addWidget(logo);
-    m_title = new QLabel(strip);
-    m_title->setObjectName(QStringLiteral("titleLabel"));
-    layout->addWidget(m_title);
-    layout->addStretch();
-
-    m_menuButton = new QPushButton(QIcon(QStringLiteral(":/Main/menu")), QString(), strip);
-    m_menuButton->setObjectName(QStringLiteral("menuPushButton"));
-    m_menu = new QMenu(this);
-    m_languageMenu = m_menu->addMenu(QString());
-    m_language = new Language(this);
-    m_language->buildLanguageMenu(m_languageMenu, this, &KestrixTools::onLanguageChosen);
-    for (QAction* action : m_language->group()->actions())
-        action->setChecked(action->text() == currentLanguageName());
-    m_menuButton->setMenu(m_menu);
-    layout->addWidget(m_menuButton);
-
-    auto* minButton = new QPushButton(QIcon(QStringLiteral(":/Main/min")), QString(), strip);
-    minButton->setObjectName(QStringLiteral("minPushButton"));
-    minButton->setToolTip(langText(32785, QStringLiteral("Minimize")));
-    connect(minButton, &QPushButton::clicked, this, &QWidget::showMinimized);
-    layout->addWidget(minButton);
-    auto* closeButton = new QPushButton(QIcon(QStringLiteral(":/Main/close")), QString(), strip);
-    closeButton->setObjectName(QStringLiteral("closePushButton"));
-    connect(closeButton, &QPushButton::clicked, this, &KestrixTools::closeMainWidget);
-    layout->addWidget(closeButton);
-    return strip;
-}
-
-QWidget* KestrixTools::buildLeftColumn()
-{
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("MainLeftWidget"));
-    column->setFixedWidth(168);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(8, 16, 8, 16);
-    const char* icons[] = {":/Main/ipc", ":/Main/nvr", ":/Main/calculator"};
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QIcon(QString::fromLatin1(icons[i])), QString(), column);
-        button->setObjectName(QStringLiteral("navButton"));
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setIconSize(QSize(22, 22));
-        m_pageButtons << button;
-        layout->addWidget(button);
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        if (!m_ipc && !m_nvr && !m_calculator)
+            goToPageIpc();
     }
-    m_pageButtons.first()->setChecked(true);
-    connect(m_pageButtons[0], &QPushButton::clicked, this, &KestrixTools::goToPageIpc);
-    connect(m_pageButtons[1], &QPushButton::clicked, this, &KestrixTools::goToPageNvr);
-    connect(m_pageButtons[2], &QPushButton::clicked, this, &KestrixTools::goToPageCalculator);
-    layout->addStretch();
-    return column;
-}
-
-int KestrixTools::currentPage() const
-{
-    return m_pages->currentIndex();
 }
 
 void KestrixTools::setNotice(const QString& text)
@@ -136,28 +167,310 @@ void KestrixTools::setNotice(const QString& text)
     m_notice->setVisible(!text.isEmpty());
 }
 
+int KestrixTools::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void KestrixTools::showPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    m_searchPage->setVisible(page != CalculatorPage);
+    if (page == IpcPage) {
+        m_top->onIpcClicked();
+        m_left->onIpcClicked();
+        m_searchPage->readUserAndPassword(SesrchPage::CameraPage);
+    } else if (page == NvrPage) {
+        m_top->onNvrClicked();
+        m_left->onNvrClicked();
+        m_searchPage->readUserAndPassword(SesrchPage::NvrPage);
+    } else {
+        m_top->onCalculatorClicked();
+        m_left->onCalculatorClicked();
+    }
+}
+
+void KestrixTools::initIpc()
+{
+    if (m_ipc)
+        return;
+    m_ipc = new IpcMainPanel(m_pageHosts[IpcPage], m_discovery);
+    m_pageHosts[IpcPage]->layout()->addWidget(m_ipc);
+    m_ipc->discovery()->setFilterMode(m_filterMode);
+    connect(m_searchPage, &SesrchPage::ipcUsernameChanged, m_ipc, &IpcMainPanel::on_userChanged);
+    connect(m_searchPage, &SesrchPage::ipcPasswordChanged, m_ipc, &IpcMainPanel::on_passwordChanged);
+    connect(m_searchPage, &SesrchPage::searchChanged, m_ipc, &IpcMainPanel::on_searchTextChanged);
+    connect(m_searchPage, &SesrchPage::refreshClicked, m_ipc, [this] {
+        if (currentPage() == IpcPage)
+            m_ipc->on_refresh();
+    });
+    connect(m_ipc, &IpcMainPanel::showMessage, m_ipc, &IpcMainPanel::showMessageBox);
+    m_ipc->on_userChanged(m_searchPage->page() == SesrchPage::CameraPage ? m_searchPage->userName()
+                                                                         : QString());
+    m_ipc->on_searchTextChanged(m_searchPage->searchText());
+}
+
+void KestrixTools::initNvr()
+{
+    if (m_nvr)
+        return;
+    m_nvr = new NvrMainPanel(m_pageHosts[NvrPage]);
+    m_pageHosts[NvrPage]->layout()->addWidget(m_nvr);
+    connect(m_searchPage, &SesrchPage::nvrUsernameChanged, m_nvr, &NvrMainPanel::on_userChanged);
+    connect(m_searchPage, &SesrchPage::nvrPasswordChanged, m_nvr, &NvrMainPanel::on_passwordChanged);
+    connect(m_searchPage, &SesrchPage::searchChanged, m_nvr, &NvrMainPanel::on_searchTextChanged);
+    m_nvr->on_searchTextChanged(m_searchPage->searchText());
+}
+
+void KestrixTools::initCalculator()
+{
+    if (m_calculator)
+        return;
+    auto* placeholder = new QLabel(m_pageHosts[CalculatorPage]);
+    placeholder->setObjectName(QStringLiteral("pagePlaceholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    m_calculator = placeholder;
+    m_pageHosts[CalculatorPage]->layout()->addWidget(m_calculator);
+    retranslate();
+}
+
 void KestrixTools::goToPageIpc()
 {
-    m_pages->setCurrentIndex(0);
+    initIpc();
+    showPage(IpcPage);
+    m_left->markSubPage(IpcPage, m_ipc->currentPage());
 }
 
 void KestrixTools::goToPageNvr()
 {
-    m_pages->setCurrentIndex(1);
+    initNvr();
+    showPage(NvrPage);
+    m_left->markSubPage(NvrPage, m_nvr->currentPage());
 }
 
 void KestrixTools::goToPageCalculator()
 {
-    m_pages->setCurrentIndex(2);
+    initCalculator();
+    showPage(CalculatorPage);
 }
 
-void KestrixTools::onLanguageChosen()
+void KestrixTools::openSubPage(int page, int subPage)
 {
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
+    if (page == IpcPage) {
+        initIpc();
+        if (m_ipc->currentPage() != subPage)
+            m_ipc->setCurrentPage(subPage);
+        if (currentPage() != IpcPage || !m_pages->isVisible())
+            showPage(IpcPage);
+    } else if (page == NvrPage) {
+        initNvr();
+        if (m_nvr->currentPage() != subPage)
+            m_nvr->setCurrentPage(subPage);
+        if (currentPage() != NvrPage || !m_pages->isVisible())
+            showPage(NvrPage);
+    } else {
+        initCalculator();
+        if (currentPage() != CalculatorPage || !m_pages->isVisible())
+            showPage(CalculatorPage);
+    }
+    m_left->markSubPage(page, subPage);
+}
+
+void KestrixTools::onIpcNetworkPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::NetworkPage);
+}
+
+void KestrixTools::onIpcSettingPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::SettingPage);
+}
+
+void KestrixTools::onIpcPreviewPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::PreviewPage);
+}
+
+void KestrixTools::onIpcUpgradePanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::UpgradePage);
+}
+
+void KestrixTools::onIpcLogPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::LogPage);
+}
+
+void KestrixTools::onIpcOemPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::OemPage);
+}
+
+void KestrixTools::onIpcMacsnPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::MacsnPage);
+}
+
+void KestrixTools::onIpcOtherPanelButtonClk()
+{
+    openSubPage(IpcPage, IpcMainPanel::OtherPage);
+}
+
+void KestrixTools::onNvrNetworkPanelButtonClk()
+{
+    openSubPage(NvrPage, 0);
+}
+
+void KestrixTools::onNvrSettingPanelButtonClk()
+{
+    openSubPage(NvrPage, 1);
+}
+
+void KestrixTools::onNvrUpgradePanelButtonClk()
+{
+    openSubPage(NvrPage, 2);
+}
+
+void KestrixTools::onNvrStatusPanelButtonClk()
+{
+    openSubPage(NvrPage, 3);
+}
+
+void KestrixTools::onNvrOemPanelButtonClk()
+{
+    openSubPage(NvrPage, 4);
+}
+
+void KestrixTools::onNvrMacsnPanelButtonClk()
+{
+    openSubPage(NvrPage, 5);
+}
+
+void KestrixTools::onCalForIpcPanelButtonClk()
+{
+    openSubPage(CalculatorPage, 0);
+}
+
+void KestrixTools::onCalForNvrPanelButtonClk()
+{
+    openSubPage(CalculatorPage, 1);
+}
+
+void KestrixTools::onCalForDiskPanelButtonClk()
+{
+    openSubPage(CalculatorPage, 2);
+}
+
+void KestrixTools::on_minPushButton_clicked()
+{
+    showMinimized();
+}
+
+void KestrixTools::on_maxPushButton_clicked()
+{
+    if (m_maximised) {
+        showNormal();
+        setGeometry(m_normalGeometry);
+        showViewRes(m_viewIndex);
         return;
-    selectLanguageByName(action->text());
-    changeLanguage();
+    }
+    m_normalGeometry = geometry();
+    showViewRes(kMaximisedView);
+    showMaximized();
+}
+
+void KestrixTools::on_menuPushButton_clicked()
+{
+    m_menu->setViewIndex(m_maximised ? kMaximisedView : m_viewIndex);
+    m_menu->setFilterMode(m_filterMode);
+}
+
+void KestrixTools::showViewRes(int index)
+{
+    QPushButton* maxButton = m_top->maxButton();
+    if (index == kMaximisedView) {
+        m_maximised = true;
+        maxButton->setIcon(QIcon(QStringLiteral(":/Main/restore")));
+        maxButton->setToolTip(langText(32787, QStringLiteral("Restore")));
+    } else {
+        m_viewIndex = index;
+        m_maximised = false;
+        maxButton->setIcon(QIcon(QStringLiteral(":/Main/max")));
+        maxButton->setToolTip(langText(32786, QStringLiteral("Maximize")));
+    }
+    m_menu->setViewIndex(index);
+}
+
+void KestrixTools::changeCurView(int nWidth, int nHeight)
+{
+    if (isMaximized())
+        showNormal();
+    // The window keeps the proportions it was designed with on a 1920 x 1080 screen.
+    resize(nWidth * 1049 / 1920, nHeight * 842 / 1080);
+    const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (target)
+        move(target->availableGeometry().center() - rect().center());
+    emit resizeWidget();
+}
+
+void KestrixTools::setNetFilter(int mode)
+{
+    m_filterMode = mode == 1 ? 1 : 0;
+    QSettings(configPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("NetFilter/FILTERMODE"), m_filterMode);
+    m_menu->setFilterMode(m_filterMode);
+    if (m_ipc)
+        m_ipc->discovery()->setFilterMode(m_filterMode);
+}
+
+void KestrixTools::storeScreen()
+{
+    const QScreen* current = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!current)
+        return;
+    m_dpi = current->logicalDotsPerInch();
+    m_screenSize = current->geometry().size();
+}
+
+void KestrixTools::resizeCheck()
+{
+    if (isMinimized())
+        return;
+    const QScreen* current = screen();
+    if (!current)
+        return;
+    if (qFuzzyCompare(current->logicalDotsPerInch(), m_dpi) && current->geometry().size() == m_screenSize)
+        return;
+    storeScreen();
+    resizeMainWidget();
+}
+
+bool KestrixTools::reopenRunning() const
+{
+    return m_reopen->state() != QProcess::NotRunning;
+}
+
+void KestrixTools::resizeMainWidget()
+{
+    if (reopenRunning())
+        return;
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("ViewRes/INDEX"), m_viewIndex);
+    settings.setValue(QStringLiteral("ViewRes/WIDTH"), width());
+    settings.setValue(QStringLiteral("ViewRes/HEIGHT"), height());
+    settings.sync();
+    const QString program =
+        m_reopenProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_reopenProgram;
+    m_reopen->setWorkingDirectory(AppPaths::programDir());
+    m_reopen->start(program, {QStringLiteral("Reopen")});
+}
+
+void KestrixTools::reopenDialogFinished(int exitCode)
+{
+    if (exitCode == 0)
+        return;
+    setRestartFlag(false);
+    closeMainWidget();
 }
 
 void KestrixTools::changeLanguage()
@@ -167,18 +480,48 @@ void KestrixTools::changeLanguage()
 
 void KestrixTools::retranslate()
 {
-    m_title->setText(QStringLiteral("Kestrix Tools  %1").arg(AppConfig::current().version));
-    m_languageMenu->setTitle(langText(32774, QStringLiteral("Language")));
-    m_menuButton->setToolTip(langText(32788, QStringLiteral("Menu")));
-    const QString names[] = {tr("IPC"), tr("NVR"), tr("Calculator")};
-    for (int i = 0; i < 3; ++i) {
-        m_pageButtons[i]->setText(names[i]);
-        m_pagePlaceholders[i]->setText(names[i]);
+    m_top->retranslate();
+    m_left->retranslate();
+    m_bottom->retranslate();
+    m_menu->retranslate();
+    m_searchPage->retranslate();
+    if (m_ipc)
+        m_ipc->retranslate();
+    if (m_nvr)
+        m_nvr->retranslate();
+    if (auto* placeholder = qobject_cast<QLabel*>(m_calculator))
+        placeholder->setText(langText(990154, QStringLiteral("The %1 page is not part of this version yet."))
+                                 .arg(langText(990112, QStringLiteral("Calculator"))));
+    if (m_about)
+        m_about->retranslate();
+    m_top->minButton()->setToolTip(langText(32785, QStringLiteral("Minimize")));
+    m_top->closeButton()->setToolTip(langText(102012, QStringLiteral("Close")));
+    m_top->menuButton()->setToolTip(langText(32788, QStringLiteral("Menu")));
+    m_top->maxButton()->setToolTip(m_maximised ? langText(32787, QStringLiteral("Restore"))
+                                               : langText(32786, QStringLiteral("Maximize")));
+    m_top->newVersionButton()->setToolTip(langText(104011, QStringLiteral("New Version")));
+}
+
+void KestrixTools::showAboutUs()
+{
+    if (!m_about)
+        m_about = new ZentroviaToolsAboutDlg(this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->open();
+}
+
+void KestrixTools::lookedUp(const QHostInfo& host)
+{
+    if (host.addresses().isEmpty()) {
+        qDebug() << "disconnect!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+        return;
     }
+    emit onlineConfirmed();
 }
 
 void KestrixTools::closeMainWidget()
 {
+    m_resizeTimer.stop();
     close();
     qApp->quit();
 }

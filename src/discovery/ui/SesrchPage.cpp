@@ -198,10 +198,12 @@ void SesrchPage::readUserAndPassword(int page)
     m_loading = false;
 
     const int generation = ++m_loadGeneration;
+    m_passwordPending = true;
     m_store->load(passwordKey(page), this, [this, page, generation](const QString& password) {
         // A later switch of page makes this answer stale.
         if (generation != m_loadGeneration)
             return;
+        m_passwordPending = false;
         m_loading = true;
         m_password = password;
         m_passwordEdit->setText(password);

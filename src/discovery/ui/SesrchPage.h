@@ -32,6 +32,8 @@ public:
     QString password() const { return m_password; }
     QString searchText() const { return m_search; }
     int page() const { return m_page; }
+    // True while the password of the page shown is still on its way from the secret store.
+    bool isLoadingPassword() const { return m_passwordPending; }
     // Length of the search debounce (tests shorten it).
     void setSearchDelay(int ms);
 
@@ -77,4 +79,5 @@ private:
     bool m_loading = false;
     // Which page's password a pending secret-store read belongs to.
     int m_loadGeneration = 0;
+    bool m_passwordPending = false;
 };

@@ -359,6 +359,10 @@ void DeviceTable::sortByColumn(int nColumnIndex)
     } else if (!spec.sortable || spec.kind != DeviceColumn::Kind::Text) {
         m_header->setSortIndicatorShown(false);
     } else {
+        // A header click has already moved the indicator here (and flipped it on a repeated click);
+        // a request from elsewhere starts ascending, as a first click does.
+        if (m_header->sortIndicatorSection() != nColumnIndex)
+            m_header->setSortIndicator(nColumnIndex, Qt::AscendingOrder);
         m_header->setSortIndicatorShown(true);
         m_proxy->sort(nColumnIndex, m_header->sortIndicatorOrder());
     }

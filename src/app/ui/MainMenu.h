@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMenu>
+
+class Language;
+class QActionGroup;
+
+// The drop-down menu of the title strip: language, filter mode, view size, file decryption, about.
+class MainMenu final : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit MainMenu(QWidget* parent = nullptr);
+
+    // Check marks that follow the window's state.
+    void setViewIndex(int index);
+    void setFilterMode(int mode);
+    void retranslate();
+    // Offers the file decryption entry (only when the program has the dialog).
+    void setDecryptionAvailable(bool available);
+
+    // The four view sizes of the View entries, in menu order.
+    static QSize viewSize(int index);
+
+signals:
+    void showAboutUs();
+    void changeLanguage();
+    void changeView(int nWidth, int nHeight);
+    void showViewRes(int index);
+    void setNetFilter(int mode);
+    void languageChanged(const QString& name);
+    void viewChanged(int index);
+    void decryptFileRequested();
+
+private:
+    void onLanguageChosen();
+
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_filterMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    Language* m_language = nullptr;
+    QActionGroup* m_filterGroup = nullptr;
+    QActionGroup* m_viewGroup = nullptr;
+    QList<QAction*> m_filterActions;
+    QList<QAction*> m_viewActions;
+    QAction* m_decryptAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+};

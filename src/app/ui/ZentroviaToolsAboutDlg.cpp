@@ -1,0 +1,62 @@
+#include "app/ui/ZentroviaToolsAboutDlg.h"
+
+#include "app/AppConfig.h"
+#include "app/Language.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ZentroviaToolsAboutDlg::ZentroviaToolsAboutDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("ZentroviaToolsAboutDlg"));
+    setModal(true);
+    setFixedWidth(420);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("messageTitle"));
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QIcon(QStringLiteral(":/Main/logo")).pixmap(64, 64));
+    auto* name = new QLabel(QStringLiteral("Kestrix Tools"), this);
+    name->setObjectName(QStringLiteral("aboutName"));
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("aboutVersion"));
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("aboutNotice"));
+    m_notice->setWordWrap(true);
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("okButton"));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* text = new QVBoxLayout;
+    text->addWidget(name);
+    text->addWidget(m_version);
+    text->addWidget(m_notice);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(16, 12, 16, 4);
+    body->setSpacing(16);
+    body->addWidget(logo, 0, Qt::AlignTop);
+    body->addLayout(text, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 4, 16, 12);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_title);
+    box->addLayout(body);
+    box->addLayout(buttons);
+    retranslate();
+}
+
+void ZentroviaToolsAboutDlg::retranslate()
+{
+    m_title->setText(langText(990165, QStringLiteral("About")));
+    m_version->setText(langText(990166, QStringLiteral("Version %1")).arg(AppConfig::current().version));
+    m_notice->setText(langText(1001, QStringLiteral("Finds, configures and upgrades Kestrix IP cameras and "
+                                                    "network video recorders on the local network.")));
+    m_close->setText(langText(102012, QStringLiteral("Close")));
+}

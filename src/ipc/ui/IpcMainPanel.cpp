@@ -1,0 +1,240 @@
+#include "ipc/ui/IpcMainPanel.h"
+
+#include "app/Language.h"
+#include "app/ui/PageNames.h"
+#include "discovery/DiscoveryService.h"
+#include "discovery/IpcDeviceLists.h"
+#include "ipc/ui/IpcDeviceTable.h"
+#include "widgets/ui/MessageTipBox.h"
+#include "widgets/ui/OperationLogView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const QList<int>& IpcMainPanel::subPages()
+{
+    static const QList<int> pages{NetworkPage, SettingPage, PreviewPage, UpgradePage,
+                                  LogPage,     OemPage,     MacsnPage,   OtherPage};
+    return pages;
+}
+
+IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("IpcMainPanel"));
+    if (!service) {
+        m_ownService = std::make_unique<DiscoveryService>();
+        service = m_ownService.get();
+    }
+    m_service = service;
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("ipcPageStack"));
+    for (int index : subPages()) {
+        QWidget* page = index == NetworkPage ? buildNetworkPage() : buildPlaceholder(index);
+        m_pages.insert(index, page);
+        m_stack->addWidget(page);
+    }
+    connect(m_stack, &QStackedWidget::currentChanged, this, &IpcMainPanel::onStackWidgetChanged);
+
+    m_log = new OperationLogView(QStringLiteral("IPC"), this);
+    connect(this, &IpcMainPanel::sig_LOG, m_log, &OperationLogView::appendLog);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("ipcSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_stack);
+    m_splitter->addWidget(m_log);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({640, 200});
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_splitter);
+
+    IpcDeviceLists* cameras = lists();
+    connect(cameras, &IpcDeviceLists::insertIpcItem, this, &IpcMainPanel::insertIpcItem);
+    connect(cameras, &IpcDeviceLists::insertFilterIpcItem, this, &IpcMainPanel::insertFilterIpcItem);
+    connect(cameras, &IpcDeviceLists::updateIpcItem, this, &IpcMainPanel::updateIpcItem);
+    connect(cameras, &IpcDeviceLists::updateFilterIpcItem, this, &IpcMainPanel::updateFilterIpcItem);
+    connect(cameras, &IpcDeviceLists::deleteIpcSearchItem, this, &IpcMainPanel::deleteIpcSearchItem);
+    connect(cameras, &IpcDeviceLists::deleteIpcItem, this, &IpcMainPanel::deleteIpcItem);
+    connect(cameras, &IpcDeviceLists::deleteAllIpcItem, this, &IpcMainPanel::deleteAllIpcItem);
+    connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
+    m_networkTable->attach(cameras, false);
+    connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
+
+    // A refresh blocks further ones for a few seconds: the countdown lowers the busy counter once a second.
+    m_countdown = new QTimer(this);
+    m_countdown->setInterval(1000);
+    connect(m_countdown, &QTimer::timeout, this, &IpcMainPanel::setRefreshInterval);
+    m_countdown->start();
+
+    retranslate();
+    if (m_ownService)
+        m_service->start();
+}
+
+IpcMainPanel::~IpcMainPanel()
+{
+    if (m_ownService)
+        m_service->stop();
+}
+
+IpcDeviceLists* IpcMainPanel::lists() const
+{
+    return m_service->lists();
+}
+
+QWidget* IpcMainPanel::buildNetworkPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ipcNetworkPage"));
+    m_networkTable =
+        new IpcDeviceTable(IpcDeviceTable::networkPageColumns(), QStringLiteral("NETWORK"), page);
+    connect(m_networkTable, &DeviceTable::countsChanged, this, &IpcMainPanel::updateCounts);
+
+    auto* tools = new QWidget(page);
+    tools->setObjectName(QStringLiteral("ipcToolArea"));
+    tools->setAttribute(Qt::WA_StyledBackground);
+    m_countLabel = new QLabel(tools);
+    m_countLabel->setObjectName(QStringLiteral("deviceCountLabel"));
+    m_decryptButton = new QPushButton(tools);
+    m_decryptButton->setObjectName(QStringLiteral("decryptFileButton"));
+    m_decryptButton->setProperty("secondary", true);
+    m_decryptButton->hide();
+    connect(m_decryptButton, &QPushButton::clicked, this, &IpcMainPanel::decryptFileRequested);
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->addWidget(m_countLabel);
+    row->addStretch();
+    row->addWidget(m_decryptButton);
+
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(tools);
+    box->addWidget(m_networkTable, 1);
+    return page;
+}
+
+QWidget* IpcMainPanel::buildPlaceholder(int index)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("pagePlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setProperty("subPage", index);
+    return label;
+}
+
+void IpcMainPanel::setSubPageWidget(int index, QWidget* page)
+{
+    QWidget* old = m_pages.value(index);
+    if (!old || !page)
+        return;
+    const int position = m_stack->indexOf(old);
+    const bool wasCurrent = m_stack->currentWidget() == old;
+    m_stack->insertWidget(position, page);
+    m_stack->removeWidget(old);
+    old->deleteLater();
+    m_pages.insert(index, page);
+    if (wasCurrent)
+        m_stack->setCurrentWidget(page);
+}
+
+void IpcMainPanel::setFileDecryptionAvailable(bool available)
+{
+    m_decryptButton->setVisible(available);
+}
+
+QWidget* IpcMainPanel::subPageWidget(int index) const
+{
+    return m_pages.value(index);
+}
+
+void IpcMainPanel::retranslate()
+{
+    m_networkTable->retranslate();
+    m_log->retranslate();
+    m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
+    updateCounts(m_total, m_checked);
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        if (auto* label = qobject_cast<QLabel*>(it.value());
+            label && label->objectName() == QLatin1String("pagePlaceholder"))
+            label->setText(langText(990154, QStringLiteral("The %1 page is not part of this version yet."))
+                               .arg(ipcPageName(it.key())));
+    }
+}
+
+void IpcMainPanel::updateCounts(int total, int checked)
+{
+    m_total = total;
+    m_checked = checked;
+    m_countLabel->setText(
+        langText(990153, QStringLiteral("Total: %1    Selected: %2")).arg(total).arg(checked));
+}
+
+void IpcMainPanel::setCurrentPage(int nIndex)
+{
+    QWidget* page = m_pages.value(nIndex);
+    if (!page || nIndex == m_currentPage)
+        return;
+    m_currentPage = nIndex;
+    m_stack->setCurrentWidget(page);
+}
+
+void IpcMainPanel::onStackWidgetChanged(int stackIndex)
+{
+    QWidget* shown = m_stack->widget(stackIndex);
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        if (it.value() == shown)
+            m_currentPage = it.key();
+    }
+}
+
+void IpcMainPanel::showMessageBox(const QString& title, const QString& text)
+{
+    MessageTipBox::information(this, title, text);
+}
+
+void IpcMainPanel::on_refresh()
+{
+    emit refresh();
+    m_service->refresh();
+}
+
+void IpcMainPanel::setRefreshInterval()
+{
+    m_service->countDown();
+}
+
+void IpcMainPanel::on_clearLogButton_clicked()
+{
+    m_log->on_clearLogButton_clicked();
+}
+
+void IpcMainPanel::on_saveLogButton_clicked()
+{
+    m_log->on_saveLogButton_clicked();
+}
+
+void IpcMainPanel::on_searchTextChanged(const QString& sSearch)
+{
+    m_search = sSearch;
+    emit searchThingChanged(sSearch);
+}
+
+void IpcMainPanel::on_passwordChanged(const QString& passwd)
+{
+    m_password = passwd;
+}
+
+void IpcMainPanel::on_userChanged(const QString& user)
+{
+    m_user = user;
+}

@@ -1,0 +1,302 @@
+#include "discovery/ZvIpcInfoEx.h"
+#include "ipc/ui/IpcDeviceTable.h"
+#include "widgets/ui/CenterItemModel.h"
+#include "widgets/ui/CheckedHeader.h"
+#include "widgets/ui/SortFilterProxyModel.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum Column
+{
+    Check = 0,
+    Number = 1,
+    Name = 2,
+    Status = 3,
+    Mac = 4,
+    Address = 5,
+    Port = 6,
+    Uptime = 10,
+    Version = 11,
+    Webpage = 13,
+};
+
+struct Camera
+{
+    QString address;
+    QString name;
+    QString version;
+    qint32 uptime;
+};
+
+class CameraTable : public ::testing::Test
+{
+protected:
+    ZvIpcInfoEx* add(const Camera& camera)
+    {
+        auto item = std::make_unique<ZvIpcInfoEx>();
+        const quint8 mac[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x00, quint8(m_items.size() + 1)};
+        item->setMac(mac);
+        item->setIpv4Address(camera.address);
+        item->setDeviceName(camera.name);
+        item->setSoftware(camera.version);
+        item->setRuntime(camera.uptime);
+        item->setActiveStatus(1);
+        item->setHttpEnable(true);
+        item->setHttpPort(80);
+        table.insertItem(item.get());
+        m_items.push_back(std::move(item));
+        return m_items.back().get();
+    }
+
+    // The texts of a column in view order.
+    QStringList column(int index) const
+    {
+        QStringList texts;
+        for (int row = 0; row < table.proxy()->rowCount(); ++row)
+            texts << table.proxy()->index(row, index).data().toString();
+        return texts;
+    }
+
+    QModelIndex viewIndex(int viewRow, int column = Name) const
+    {
+        return table.proxy()->index(viewRow, column);
+    }
+
+    void clickHeader(int section)
+    {
+        QHeaderView* header = table.view()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    IpcDeviceTable table{IpcDeviceTable::networkPageColumns(), QStringLiteral("NETWORK")};
+    std::vector<std::unique_ptr<ZvIpcInfoEx>> m_items;
+};
+
+} // namespace
+
+TEST(DottedComparison, OrdersByNumericParts)
+{
+    struct Case
+    {
+        const char* left;
+        const char* right;
+        bool handled;
+        bool less;
+    };
+    const Case cases[] = {
+        {"10.0.0.9", "10.0.0.10", true, true},
+        {"10.0.0.10", "10.0.0.9", true, false},
+        {"192.168.5.10", "192.168.50.2", true, true},
+        {"2.3.0.3.1", "2.3.0.10.0", true, true},
+        {"10.0.0.1", "10.0.1", true, false}, // the 3-part value reads as all zeros and comes first
+        {"1.2.3.4", "1.2.3.4", true, false},
+        {"1.2.3.1000", "1.2.3.999", true, true}, // a part longer than 3 is kept whole and compares as text
+        {"1..2.3", "1.0.2.3", true, false},      // an empty part pads to zeros like "0"
+        {"10.0.1", "10.0.0.1", false, false},    // the left value's part count decides
+        {"camera", "10.0.0.1", false, false},
+    };
+    for (const Case& c : cases) {
+        bool handled = false;
+        const bool less = SortFilterProxyModel::dottedLessThan(QString::fromLatin1(c.left),
+                                                               QString::fromLatin1(c.right), &handled);
+        EXPECT_EQ(handled, c.handled) << c.left << " vs " << c.right;
+        if (handled)
+            EXPECT_EQ(less, c.less) << c.left << " vs " << c.right;
+    }
+}
+
+TEST_F(CameraTable, SortingByAddressIsNumericAndRenumbers)
+{
+    add({"10.0.0.10", "b", "1.0.0.0", 5});
+    add({"10.0.0.9", "a", "1.0.0.0", 7});
+    add({"10.0.0.100", "c", "1.0.0.0", 1});
+    table.sortByColumn(Address);
+    EXPECT_EQ(column(Address), (QStringList{"10.0.0.9", "10.0.0.10", "10.0.0.100"}));
+    EXPECT_EQ(column(Number), (QStringList{"1", "2", "3"}));
+    EXPECT_TRUE(table.header()->isSortIndicatorShown());
+
+    // The running time sorts by seconds, not by its text.
+    add({"10.0.0.1", "d", "1.0.0.0", 90000});
+    table.sortByColumn(Uptime);
+    EXPECT_EQ(column(Uptime).first(), IpcDeviceTable::uptimeText(1));
+    EXPECT_EQ(column(Uptime).last(), QStringLiteral("1d 01:00:00"));
+
+    // The hidden arrival column restores the order of discovery.
+    table.sortByColumn(15);
+    EXPECT_EQ(column(Name), (QStringList{"b", "a", "c", "d"}));
+    EXPECT_FALSE(table.header()->isSortIndicatorShown());
+}
+
+TEST_F(CameraTable, ThreePartVersionSortsBeforeFourPartOnes)
+{
+    add({"10.0.0.1", "a", "2.1.0.4", 0});
+    add({"10.0.0.2", "b", "2.1.0", 0});
+    add({"10.0.0.3", "c", "1.9.9.9", 0});
+    table.sortByColumn(Version);
+    EXPECT_EQ(column(Version).first(), QStringLiteral("2.1.0"));
+}
+
+TEST_F(CameraTable, NumberAndWebpageHeadersDoNotSort)
+{
+    add({"10.0.0.2", "b", "", 0});
+    add({"10.0.0.1", "a", "", 0});
+    table.view()->resize(1600, 400);
+    table.view()->show();
+    clickHeader(Address);
+    ASSERT_EQ(table.proxy()->sortColumn(), Address);
+    const QStringList sorted = column(Address);
+    for (int section : {int(Number), int(Webpage)}) {
+        clickHeader(section);
+        EXPECT_EQ(table.proxy()->sortColumn(), Address) << section;
+        EXPECT_EQ(column(Address), sorted) << section;
+        EXPECT_FALSE(table.header()->isSortIndicatorShown()) << section;
+    }
+}
+
+TEST_F(CameraTable, SelectAllThenOneClickLeavesAllButOne)
+{
+    for (int i = 0; i < 5; ++i)
+        add({QStringLiteral("10.0.0.%1").arg(i + 1), QStringLiteral("cam%1").arg(i), "", 0});
+    QSignalSpy counts(&table, &DeviceTable::countsChanged);
+    emit table.header()->toggled(true);
+    EXPECT_EQ(table.checkedCount(), 5);
+    EXPECT_TRUE(table.header()->isChecked());
+    // Checked rows show the blue web icon.
+    auto looksLike = [](const QIcon& icon, const char* resource) {
+        return icon.pixmap(16, 16).toImage() == QIcon(QString::fromLatin1(resource)).pixmap(16, 16).toImage();
+    };
+    EXPECT_TRUE(looksLike(table.model()->item(0, Webpage)->icon(), ":/IpcAndNvr/web_blue"));
+
+    table.tableItemClicked(viewIndex(2));
+    EXPECT_EQ(table.checkedCount(), 4);
+    EXPECT_EQ(table.rowCheckState(table.proxy()->mapToSource(viewIndex(2)).row()), Qt::Unchecked);
+    EXPECT_FALSE(table.header()->isChecked());
+    const int clicked = table.proxy()->mapToSource(viewIndex(2)).row();
+    EXPECT_TRUE(looksLike(table.model()->item(clicked, Webpage)->icon(), ":/IpcAndNvr/web_gold"));
+    ASSERT_FALSE(counts.isEmpty());
+    EXPECT_EQ(counts.last().at(1).toInt(), 4);
+}
+
+TEST_F(CameraTable, HeaderPressOnTheCheckSectionTogglesAll)
+{
+    for (int i = 0; i < 3; ++i)
+        add({QStringLiteral("10.0.0.%1").arg(i + 1), "", "", 0});
+    table.view()->resize(1600, 400);
+    table.view()->show();
+    clickHeader(Check);
+    EXPECT_EQ(table.checkedCount(), 3);
+    clickHeader(Check);
+    EXPECT_EQ(table.checkedCount(), 0);
+}
+
+TEST_F(CameraTable, ShiftClickChecksTheRangeInViewOrder)
+{
+    for (int i = 0; i < 6; ++i)
+        add({QStringLiteral("10.0.0.%1").arg(6 - i), QStringLiteral("cam%1").arg(i), "", 0});
+    table.sortByColumn(Address);
+    table.tableItemClicked(viewIndex(1));
+    table.setShiftHeld(true);
+    table.tableItemClicked(viewIndex(4));
+    EXPECT_EQ(table.checkedCount(), 4);
+    for (int view = 0; view < 6; ++view) {
+        const int row = table.proxy()->mapToSource(viewIndex(view)).row();
+        EXPECT_EQ(table.rowCheckState(row), view >= 1 && view <= 4 ? Qt::Checked : Qt::Unchecked) << view;
+    }
+    EXPECT_EQ(table.lastClickedRow(), table.proxy()->mapToSource(viewIndex(4)).row());
+    EXPECT_EQ(table.previousClickedRow(), table.proxy()->mapToSource(viewIndex(1)).row());
+}
+
+TEST_F(CameraTable, DeletingACheckedRowLowersTheCount)
+{
+    ZvIpcInfoEx* first = add({"10.0.0.1", "a", "", 0});
+    add({"10.0.0.2", "b", "", 0});
+    ZvIpcInfoEx* third = add({"10.0.0.3", "c", "", 0});
+    table.onSelectAllCheckBoxClicked(true);
+    table.tableItemClicked(viewIndex(2));
+    ASSERT_EQ(table.checkedCount(), 2);
+
+    table.deleteItem(first);
+    EXPECT_EQ(table.checkedCount(), 1);
+    EXPECT_EQ(table.modelCount(), 2);
+    EXPECT_EQ(column(Number), (QStringList{"1", "2"}));
+    EXPECT_EQ(table.rowOfKey(first->mac()), -1);
+
+    // An unchecked row leaves the count alone; its click history is forgotten with it.
+    table.deleteItem(third);
+    EXPECT_EQ(table.checkedCount(), 1);
+    EXPECT_EQ(table.lastClickedRow(), -1);
+    EXPECT_EQ(table.modelCount(), 1);
+}
+
+TEST_F(CameraTable, DeleteRemovesARowThatSlippedPastTheIndex)
+{
+    ZvIpcInfoEx* camera = add({"10.0.0.1", "a", "", 0});
+    // A stray copy of the row that the key index does not know.
+    QList<QStandardItem*> copy;
+    for (int c = 0; c < table.model()->columnCount(); ++c)
+        copy << table.model()->item(0, c)->clone();
+    table.model()->appendRow(copy);
+    table.deleteItem(camera);
+    EXPECT_EQ(table.model()->rowCount(), 0);
+}
+
+TEST_F(CameraTable, UpdatesRewriteTheRowAndInsertsNeverDuplicate)
+{
+    ZvIpcInfoEx* camera = add({"10.0.0.1", "old", "", 0});
+    camera->setDeviceName(QStringLiteral("new"));
+    camera->setActiveStatus(0);
+    table.updateItem(camera);
+    table.insertItem(camera);
+    EXPECT_EQ(table.modelCount(), 1);
+    EXPECT_EQ(column(Name), QStringList{"new"});
+    EXPECT_EQ(column(Status), QStringList{"Inactive"});
+}
+
+TEST_F(CameraTable, SearchKeepsMatchingRowsAndNumbersThem)
+{
+    add({"10.0.0.1", "Lobby", "", 0});
+    add({"10.0.0.2", "Garage", "", 0});
+    add({"10.0.0.3", "lobby east", "", 0});
+    QSignalSpy changed(&table, &DeviceTable::searchThingChange);
+    table.searchItem(QStringLiteral("LOBBY"));
+    EXPECT_EQ(column(Name), (QStringList{"Lobby", "lobby east"}));
+    EXPECT_EQ(column(Number), (QStringList{"1", "2"}));
+    EXPECT_EQ(changed.count(), 1);
+    // The running number is not searchable: "2" finds only the address 10.0.0.2.
+    table.searchItem(QStringLiteral("2"));
+    EXPECT_EQ(column(Name), QStringList{"Garage"});
+    table.searchItem(QString());
+    EXPECT_EQ(table.proxy()->rowCount(), 3);
+}
+
+TEST_F(CameraTable, DoubleClickOpensTheCameraWebPage)
+{
+    ZvIpcInfoEx* camera = add({"198.18.0.20", "a", "", 0});
+    camera->setHttpPort(8080);
+    table.updateItem(camera);
+    QUrl opened;
+    table.setUrlOpener([&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    table.tableItemDblClicked(viewIndex(0));
+    EXPECT_EQ(opened, QUrl("http://198.18.0.20:8080"));
+
+    camera->setHttpEnable(false);
+    camera->setHttpsEnable(true);
+    camera->setHttpsPort(443);
+    table.updateItem(camera);
+    table.tableItemDblClicked(viewIndex(0));
+    EXPECT_EQ(opened, QUrl("https://198.18.0.20:443"));
+}

@@ -1,0 +1,34 @@
+#include "app/ui/SecretStore.h"
+#include "discovery/ui/SesrchPage.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// A desktop without a secret store: the session bus leads nowhere.
+TEST(SearchPageWithoutSecretStore, PasswordsLiveForTheSessionAndThePageSaysSoOnce)
+{
+    QTemporaryDir home;
+    qputenv("KESTRIX_HOME", home.path().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath(QStringLiteral("no-bus")).toUtf8());
+    SecretStore store(QStringLiteral("Kestrix Tools test"));
+
+    auto page = std::make_unique<SesrchPage>(nullptr, &store);
+    QElapsedTimer waited;
+    waited.start();
+    while (page->isLoadingPassword() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    ASSERT_FALSE(store.isAvailable());
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("storeNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("session only")));
+
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit")), QStringLiteral("pw1"));
+    page = std::make_unique<SesrchPage>(nullptr, &store);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit"))->text(), QStringLiteral("pw1"));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("storeNotice"))->isHidden());
+}
