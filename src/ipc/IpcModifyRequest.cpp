@@ -23,6 +23,22 @@ ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& creden
     return record;
 }
 
+QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Credentials& credentials,
+                            const NetworkInputRules::Settings& settings, bool sameAddress, QString* refusal)
+{
+    const QStringList addresses =
+        sameAddress ? QStringList()
+                    : NetworkInputRules::consecutiveAddresses(settings.ipAddress, macs.size(), refusal);
+    if (!sameAddress && addresses.size() != macs.size())
+        return {};
+    QVector<ZvIpcInfo> records;
+    records.reserve(macs.size());
+    for (int k = 0; k < macs.size(); ++k)
+        records.append(
+            build(macs[k], credentials, settings, sameAddress ? settings.ipAddress : addresses[k]));
+    return records;
+}
+
 bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings)
 {
     return camera.deviceName() == settings.deviceName.trimmed() &&

@@ -4,6 +4,8 @@
 #include "ipc/NetworkInputRules.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class ZvIpcInfoEx;
 
@@ -14,6 +16,12 @@ namespace IpcModifyRequest {
 // consecutive addresses can differ per camera) and the login, each text trimmed and cut to its field.
 ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& credentials,
                 const NetworkInputRules::Settings& settings, const QString& ipAddress);
+
+// One record per camera in the given order: the same address for all when sameAddress is set,
+// otherwise consecutive addresses from the entered one. Empty, with the reason in *refusal, when the
+// consecutive addresses would not fit.
+QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Credentials& credentials,
+                            const NetworkInputRules::Settings& settings, bool sameAddress, QString* refusal);
 
 // True when the settings equal what the camera has now (name, address, port, netmask, gateway, DNS).
 bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings);

@@ -5,6 +5,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
+#include "ipc/ui/IpcNetworkPanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -118,6 +119,8 @@ QWidget* IpcMainPanel::buildNetworkPage()
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addWidget(tools);
+    m_networkPanel = new IpcNetworkPanel(*this, *m_networkTable, page);
+    box->addWidget(m_networkPanel);
     box->addWidget(m_networkTable, 1);
     return page;
 }
@@ -160,6 +163,7 @@ QWidget* IpcMainPanel::subPageWidget(int index) const
 void IpcMainPanel::retranslate()
 {
     m_networkTable->retranslate();
+    m_networkPanel->retranslate();
     m_log->retranslate();
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
     updateCounts(m_total, m_checked);

@@ -7,6 +7,7 @@
 class DiscoveryService;
 class IpcDeviceLists;
 class IpcDeviceTable;
+class IpcNetworkPanel;
 class OperationLogView;
 class QLabel;
 class QPushButton;
@@ -44,6 +45,7 @@ public:
     DiscoveryService* discovery() const { return m_service; }
     IpcDeviceLists* lists() const;
     IpcDeviceTable* networkTable() const { return m_networkTable; }
+    IpcNetworkPanel* networkPanel() const { return m_networkPanel; }
     OperationLogView* operationLog() const { return m_log; }
     int currentPage() const { return m_currentPage; }
     // Puts a camera page in the place of a sub-page's placeholder; the panel takes ownership.
@@ -96,6 +98,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QHash<int, QWidget*> m_pages;
     IpcDeviceTable* m_networkTable = nullptr;
+    IpcNetworkPanel* m_networkPanel = nullptr;
     QLabel* m_countLabel = nullptr;
     QPushButton* m_decryptButton = nullptr;
     OperationLogView* m_log = nullptr;

@@ -1,0 +1,447 @@
+#include "ipc/ui/IpcNetworkPanel.h"
+
+#include "app/Language.h"
+#include "discovery/DiscoveryService.h"
+#include "discovery/IpcDeviceLists.h"
+#include "ipc/ActivationSettings.h"
+#include "ipc/CameraListCsv.h"
+#include "ipc/IpcModifyRequest.h"
+#include "ipc/NetworkInputRules.h"
+#include "ipc/PasswordPolicy.h"
+#include "ipc/ui/ActivationDlg.h"
+#include "ipc/ui/IpcMainPanel.h"
+#include "widgets/ui/CenterItemModel.h"
+#include "widgets/ui/SortFilterProxyModel.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStandardItem>
+#include <QTableView>
+
+namespace {
+
+int columnOf(IpcField field)
+{
+    const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].field == field)
+            return i;
+    }
+    return -1;
+}
+
+int numberColumn()
+{
+    const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].column.kind == DeviceColumn::Kind::Number)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table, QWidget* parent)
+    : QWidget(parent), m_main(mainPanel), m_table(table), m_modify(*mainPanel.discovery()),
+      m_activation(*mainPanel.discovery())
+{
+    setObjectName(QStringLiteral("IpcNetworkPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_ask = [this](MessageTipBox::Kind kind, const QString& title, const QString& text) {
+        MessageTipBox box(kind, title, text, kind == MessageTipBox::Kind::Question, this);
+        return box.exec() == QDialog::Accepted;
+    };
+    m_choosePath = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(this, langText(20067, QStringLiteral("Save Device List to")),
+                                            proposed, QStringLiteral("*.csv"));
+    };
+    buildForm();
+
+    connect(&m_main, &IpcMainPanel::sig_modifyIpcSuccess, this, &IpcNetworkPanel::slot_modifyIpcSuccess);
+    connect(m_table.view(), &QTableView::clicked, this, &IpcNetworkPanel::tableItemClicked);
+
+    connect(&m_modify, &IpcModifyBatch::sendFailed, this,
+            [this](const QString&, const QString& text) { log(text, true); });
+    connect(&m_modify, &IpcModifyBatch::allSent, this, [this] { setBusy(false); });
+    connect(&m_modify, &IpcModifyBatch::deviceAnswered, this, &IpcNetworkPanel::onModifyAnswered);
+
+    connect(&m_activation, &IpcActivationRun::log, this, &IpcNetworkPanel::log);
+    connect(&m_activation, &IpcActivationRun::keyFailure, this, [this](const QString& text) {
+        setBusy(false);
+        ask(MessageTipBox::Kind::Error, 100013, "Warning", text);
+    });
+    connect(&m_activation, &IpcActivationRun::sig_activateDone, this,
+            &IpcNetworkPanel::slot_continueActivate);
+    connect(&m_activation, &IpcActivationRun::activationSummary, this, [this](const QString& text) {
+        log(text, false);
+        ask(MessageTipBox::Kind::Info, 31003, "Information", text);
+    });
+    connect(&m_activation, &IpcActivationRun::questionsSummary, this, [this](const QString& text) {
+        log(text, false);
+        ask(MessageTipBox::Kind::Info, 31003, "Information", text);
+    });
+    connect(&m_activation, &IpcActivationRun::finished, this, [this] {
+        setBusy(false);
+        // The cameras announce their new state in their next search answers.
+        m_main.on_refresh();
+    });
+    retranslate();
+}
+
+IpcNetworkPanel::~IpcNetworkPanel() = default;
+
+QLineEdit* IpcNetworkPanel::addressField(const QString& name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    const QString octet = QStringLiteral("(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)");
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(%1\\.){3}%1").arg(octet)), edit));
+    edit->setInputMask(QStringLiteral("000.000.000.000; "));
+    return edit;
+}
+
+void IpcNetworkPanel::buildForm()
+{
+    auto label = [this](const char* name) {
+        auto* text = new QLabel(this);
+        text->setObjectName(QLatin1String(name));
+        return text;
+    };
+    m_nameLabel = label("deviceNameLabel");
+    m_ipLabel = label("ipLabel");
+    m_portLabel = label("portLabel");
+    m_netmaskLabel = label("netmaskLabel");
+    m_gatewayLabel = label("gatewayLabel");
+    m_dnsLabel = label("dnsLabel");
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("deviceNameLineEdit"));
+    m_name->setMaxLength(127);
+    m_ip = addressField(QStringLiteral("ipLineEdit"));
+    m_port = new QLineEdit(this);
+    m_port->setObjectName(QStringLiteral("portLineEdit"));
+    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    m_netmask = addressField(QStringLiteral("netmaskLineEdit"));
+    m_gateway = addressField(QStringLiteral("gatewayLineEdit"));
+    m_dns = addressField(QStringLiteral("dnsLineEdit"));
+    m_sameIp = new QCheckBox(this);
+    m_sameIp->setObjectName(QStringLiteral("sameIpCheckBox"));
+
+    auto button = [this](const char* name) {
+        auto* push = new QPushButton(this);
+        push->setObjectName(QLatin1String(name));
+        return push;
+    };
+    m_modifyButton = button("modifyButton");
+    m_exportButton = button("exportPushButton");
+    m_exportButton->setProperty("secondary", true);
+    m_activateButton = button("activationButton");
+    m_countButton = button("countPushButton");
+    m_countButton->setProperty("secondary", true);
+
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("busyIndicator"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setMaximumHeight(6);
+    m_busy->hide();
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    const QList<QPair<QLabel*, QWidget*>> fields = {{m_nameLabel, m_name},       {m_ipLabel, m_ip},
+                                                    {m_portLabel, m_port},       {m_netmaskLabel, m_netmask},
+                                                    {m_gatewayLabel, m_gateway}, {m_dnsLabel, m_dns}};
+    for (int i = 0; i < fields.size(); ++i) {
+        grid->addWidget(fields[i].first, i / 3, (i % 3) * 2, Qt::AlignRight);
+        grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    grid->addWidget(m_sameIp, 0, 6);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_countButton);
+    buttons->addStretch();
+    buttons->addWidget(m_exportButton);
+    buttons->addWidget(m_activateButton);
+    buttons->addWidget(m_modifyButton);
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(12, 8, 12, 8);
+    box->addLayout(grid);
+    box->addLayout(buttons);
+    box->addWidget(m_busy);
+
+    connect(m_modifyButton, &QPushButton::clicked, this, &IpcNetworkPanel::on_modifyButton_clicked);
+    connect(m_sameIp, &QCheckBox::clicked, this, &IpcNetworkPanel::on_sameIpCheckBox_clicked);
+    connect(m_exportButton, &QPushButton::clicked, this, &IpcNetworkPanel::on_exportBtnClicked);
+    connect(m_activateButton, &QPushButton::clicked, this, &IpcNetworkPanel::on_activateBtnClicked);
+    connect(m_countButton, &QPushButton::clicked, this,
+            [this] { m_table.onSelectAllCheckBoxClicked(m_table.checkedCount() < m_table.modelCount()); });
+}
+
+void IpcNetworkPanel::retranslate()
+{
+    m_nameLabel->setText(langText(110018, QStringLiteral("Device Name:")));
+    on_sameIpCheckBox_clicked(m_sameIp->isChecked());
+    m_portLabel->setText(langText(110020, QStringLiteral("Port:")));
+    m_netmaskLabel->setText(langText(110021, QStringLiteral("Netmask:")));
+    m_gatewayLabel->setText(langText(110022, QStringLiteral("Gateway:")));
+    m_dnsLabel->setText(langText(110023, QStringLiteral("DNS:")));
+    m_sameIp->setText(langText(110052, QStringLiteral("Same IP")));
+    m_modifyButton->setText(langText(110025, QStringLiteral("Modify")));
+    m_exportButton->setText(langText(20064, QStringLiteral("Export Device List")));
+    m_activateButton->setText(langText(20048, QStringLiteral("Activate")));
+    m_countButton->setText(langText(110017, QStringLiteral("Select All")));
+}
+
+bool IpcNetworkPanel::isBusy() const
+{
+    return !m_busy->isHidden();
+}
+
+void IpcNetworkPanel::setBusy(bool busy)
+{
+    m_busy->setVisible(busy);
+}
+
+bool IpcNetworkPanel::ask(MessageTipBox::Kind kind, int titleId, const char* title, const QString& text)
+{
+    return m_ask(kind, langText(titleId, QString::fromLatin1(title)), text);
+}
+
+void IpcNetworkPanel::warn(const QString& text)
+{
+    ask(MessageTipBox::Kind::Error, 100013, "Warning", text);
+}
+
+void IpcNetworkPanel::log(const QString& text, bool failure)
+{
+    emit m_main.sig_LOG(text, failure, QString(), true);
+}
+
+void IpcNetworkPanel::on_sameIpCheckBox_clicked(bool bCheck)
+{
+    m_ipLabel->setText(bCheck ? langText(20008, QStringLiteral("IP:"))
+                              : langText(20009, QStringLiteral("Start IP:")));
+}
+
+void IpcNetworkPanel::on_modifyButton_clicked()
+{
+    if (isBusy()) {
+        warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
+        return;
+    }
+    const QStringList macs = m_table.checkedKeys();
+    if (macs.isEmpty()) {
+        warn(langText(90010, QStringLiteral("Please select one device at least.")));
+        return;
+    }
+    const NetworkInputRules::Credentials credentials{m_main.userName(), m_main.password()};
+    const NetworkInputRules::Settings settings{m_name->text(),    m_ip->text(),      m_port->text(),
+                                               m_netmask->text(), m_gateway->text(), m_dns->text()};
+    const NetworkInputRules::Verdict verdict = NetworkInputRules::check(credentials, settings);
+    if (!verdict.ok()) {
+        const std::pair<NetworkInputRules::Field, QLineEdit*> fields[] = {
+            {NetworkInputRules::Field::DeviceName, m_name}, {NetworkInputRules::Field::IpAddress, m_ip},
+            {NetworkInputRules::Field::Netmask, m_netmask}, {NetworkInputRules::Field::Gateway, m_gateway},
+            {NetworkInputRules::Field::Port, m_port},       {NetworkInputRules::Field::Dns, m_dns}};
+        for (const auto& [field, edit] : fields) {
+            if (field == verdict.field)
+                edit->setFocus();
+        }
+        warn(verdict.message);
+        return;
+    }
+    if (macs.size() > 1 &&
+        !ask(MessageTipBox::Kind::Question, 31003, "Information",
+             langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size())))
+        return;
+
+    setBusy(true);
+    if (macs.size() == 1) {
+        const QString& mac = macs.first();
+        const ZvIpcInfoEx* camera = m_main.lists()->find(mac);
+        if (camera && IpcModifyRequest::unchanged(*camera, settings)) {
+            const QString who = QStringLiteral("[%1] [%2] ").arg(mac, camera->ipv4Address());
+            if (!ask(MessageTipBox::Kind::Question, 31003, "Information",
+                     who + langText(85002, QStringLiteral("Nothing will be changed, continue?")))) {
+                setBusy(false);
+                return;
+            }
+            log(QStringLiteral("[%1] ").arg(mac) +
+                    langText(85001, QStringLiteral("Nothing has been changed.")),
+                false);
+            setBusy(false);
+            return;
+        }
+        // Only a move to another address can collide with something already there.
+        const bool moves = !camera || camera->ipv4Address() != settings.ipAddress.trimmed();
+        if (moves && IpcModifyRequest::addressAnswers(settings.ipAddress.trimmed(), settings.port.toInt()) &&
+            !ask(MessageTipBox::Kind::Question, 31003, "Information",
+                 langText(110049, QStringLiteral("IP conflict detected, continue to modify?")))) {
+            setBusy(false);
+            return;
+        }
+    }
+    QString refusal;
+    const QVector<ZvIpcInfo> requests = IpcModifyRequest::buildAll(
+        macs, credentials, settings, m_sameIp->isChecked() || macs.size() == 1, &refusal);
+    if (requests.isEmpty()) {
+        setBusy(false);
+        warn(refusal);
+        return;
+    }
+    if (!m_modify.start(requests))
+        setBusy(false);
+}
+
+void IpcNetworkPanel::onModifyAnswered(const QString& mac, bool succeeded, const QString& message)
+{
+    if (!succeeded) {
+        log(QStringLiteral("[%1] ").arg(mac) + message, true);
+        return;
+    }
+    const ZvIpcInfo request = m_modify.outcomes().value(mac).request;
+    log(langText(990821,
+                 QStringLiteral("[%1] Modified. IP: %2  Port: %3  Netmask: %4  Gateway: %5  DNS: %6  Device "
+                                "Name: %7"))
+            .arg(mac, ZvText::read(request.ipv4Address), QString::number(request.httpPort),
+                 ZvText::read(request.subnetMask), ZvText::read(request.gateway), ZvText::read(request.dns),
+                 ZvText::read(request.deviceName)),
+        false);
+}
+
+void IpcNetworkPanel::slot_modifyIpcSuccess(const QString& sMac)
+{
+    {
+        QMutexLocker lock(&m_table.mutex());
+        const int row = m_table.rowOfKey(sMac);
+        if (row < 0)
+            return;
+        if (QStandardItem* status = m_table.model()->item(row, columnOf(IpcField::Status)))
+            status->setText(langText(990822, QStringLiteral("Modified")));
+    }
+    m_table.proxy()->invalidate();
+    m_table.view()->scrollToTop();
+}
+
+QString IpcNetworkPanel::rowText(int modelRow, IpcField field) const
+{
+    return m_table.cellText(modelRow, columnOf(field));
+}
+
+void IpcNetworkPanel::on_exportBtnClicked()
+{
+    const QStringList macs = m_table.checkedKeys();
+    if (macs.isEmpty()) {
+        warn(langText(90010, QStringLiteral("Please select one device at least.")));
+        return;
+    }
+    const QString proposed =
+        QDir::home().filePath(CameraListCsv::proposedFileName(QDateTime::currentDateTime()));
+    const QString path = m_choosePath(proposed);
+    if (path.isEmpty())
+        return;
+    QList<QStringList> rows;
+    for (const QString& mac : macs) {
+        const int row = m_table.rowOfKey(mac);
+        if (row < 0)
+            continue;
+        rows.append({m_table.cellText(row, numberColumn()), rowText(row, IpcField::DeviceName),
+                     rowText(row, IpcField::Status), rowText(row, IpcField::Mac),
+                     rowText(row, IpcField::Address), rowText(row, IpcField::Port),
+                     rowText(row, IpcField::Netmask), rowText(row, IpcField::Gateway),
+                     rowText(row, IpcField::Model), rowText(row, IpcField::Version),
+                     rowText(row, IpcField::SerialNumber), rowText(row, IpcField::Hardware)});
+    }
+    if (!CameraListCsv::write(path, rows)) {
+        warn(langText(20068, QStringLiteral("Failed to export.")));
+        return;
+    }
+    ask(MessageTipBox::Kind::Info, 31003, "Information", langText(20066, QStringLiteral("Export Done.")));
+}
+
+void IpcNetworkPanel::on_activateBtnClicked()
+{
+    if (isBusy()) {
+        warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
+        return;
+    }
+    const QStringList macs = m_table.checkedKeys();
+    if (macs.isEmpty()) {
+        warn(langText(90010, QStringLiteral("Please select one device at least.")));
+        return;
+    }
+    PasswordPolicy::Level level = PasswordPolicy::Low;
+    for (const QString& mac : macs) {
+        const ZvIpcInfoEx* camera = m_main.lists()->find(mac);
+        if (camera && camera->activeStatus() == 1) {
+            warn(langText(85006, QStringLiteral("The activated Camera is not allowed to reactivate.")));
+            return;
+        }
+        level = std::max(level, PasswordPolicy::levelOfStrengthType(camera ? camera->pwdStrengthType() : -1));
+    }
+    m_activationTargets = macs;
+    auto* dialog = new ActivationDlg(level, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &ActivationDlg::sig_avtivationSave, this, &IpcNetworkPanel::slot_activationSave);
+    connect(dialog, &ActivationDlg::sig_closeDlg, this, &IpcNetworkPanel::slot_activationClose);
+    dialog->open();
+}
+
+void IpcNetworkPanel::slot_activationSave(const QString& password, bool bChecked, int type1,
+                                          const QString& question1, const QString& answer1, int type2,
+                                          const QString& question2, const QString& answer2, int type3,
+                                          const QString& question3, const QString& answer3, bool bIsPcap)
+{
+    ActivationRequest request;
+    request.password = password;
+    request.setQuestions = bChecked;
+    request.questions = {
+        {{type1, question1, answer1}, {type2, question2, answer2}, {type3, question3, answer3}}};
+    request.raw = bIsPcap;
+    const ActivationSettings settings = ActivationSettings::load();
+    m_activation.setBatchSize(settings.maxCount);
+    m_activation.setIv(settings.iv);
+    setBusy(true);
+    if (!m_activation.start(m_activationTargets, request))
+        setBusy(false);
+}
+
+void IpcNetworkPanel::slot_activationClose()
+{
+    m_dialog.clear();
+}
+
+void IpcNetworkPanel::slot_continueActivate(const QMap<QString, int>& results)
+{
+    QMutexLocker lock(&m_table.mutex());
+    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        const int row = m_table.rowOfKey(it.key());
+        if (row < 0)
+            continue;
+        if (QStandardItem* status = m_table.model()->item(row, columnOf(IpcField::Status))) {
+            status->setText(it.value() == IpcActivationRun::Succeeded
+                                ? langText(32018, QStringLiteral("active"))
+                                : langText(32019, QStringLiteral("Inactive")));
+        }
+    }
+}
+
+void IpcNetworkPanel::tableItemClicked(const QModelIndex& index)
+{
+    if (index.isValid() && index.column() == m_table.layout().addressColumn)
+        m_table.tableItemDblClicked(index);
+}
