@@ -1,0 +1,177 @@
+// The camera network page over a discovery service that is never started: the cameras are put into
+// its lists directly, so nothing here touches a network adapter.
+#include "discovery/DiscoveryService.h"
+#include "discovery/IpcDeviceLists.h"
+#include "discovery/ZvMac.h"
+#include "ipc/CsvText.h"
+#include "ipc/ui/IpcDeviceTable.h"
+#include "ipc/ui/IpcMainPanel.h"
+#include "ipc/ui/IpcNetworkPanel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Told
+{
+    MessageTipBox::Kind kind;
+    QString text;
+};
+
+class NetworkPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTRIX_HOME", m_home.path().toUtf8());
+        m_panel = std::make_unique<IpcMainPanel>(nullptr, &m_service);
+        m_page = m_panel->networkPanel();
+        m_page->setAsker([this](MessageTipBox::Kind kind, const QString&, const QString& text) {
+            m_told.push_back({kind, text});
+            return m_confirm;
+        });
+        m_page->modifyBatch().setPauses(0, 0);
+        m_panel->on_userChanged(QStringLiteral("admin"));
+        m_panel->on_passwordChanged(QStringLiteral("Secret-123"));
+    }
+    void TearDown() override { qunsetenv("KESTRIX_HOME"); }
+
+    void addCameras(int count, const QString& name = QStringLiteral("cam"), int active = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            ZvIpcInfo record;
+            const quint8 mac[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x01, quint8(m_cameras + 1)};
+            std::copy(mac, mac + 6, record.mac);
+            ZvText::copy(record.deviceName, name);
+            ZvText::copy(record.ipv4Address, QStringLiteral("198.18.0.%1").arg(20 + m_cameras));
+            record.httpPort = 80;
+            ZvText::copy(record.subnetMask, QStringLiteral("255.255.255.0"));
+            ZvText::copy(record.gateway, QStringLiteral("198.18.0.1"));
+            ZvText::copy(record.dns, QStringLiteral("198.18.0.1"));
+            record.activeStatus = active;
+            m_service.lists()->addOrUpdate(record, false);
+            ++m_cameras;
+        }
+        m_service.lists()->flush();
+    }
+
+    void checkAll() { m_panel->networkTable()->onSelectAllCheckBoxClicked(true); }
+
+    void fill(const QString& name, const QString& ip)
+    {
+        const std::pair<const char*, QString> fields[] = {
+            {"deviceNameLineEdit", name},
+            {"ipLineEdit", ip},
+            {"portLineEdit", QStringLiteral("80")},
+            {"netmaskLineEdit", QStringLiteral("255.255.255.0")},
+            {"gatewayLineEdit", QStringLiteral("198.18.3.1")},
+            {"dnsLineEdit", QStringLiteral("198.18.3.1")}};
+        for (const auto& [object, text] : fields)
+            m_page->findChild<QLineEdit*>(QLatin1String(object))->setText(text);
+    }
+
+    QTemporaryDir m_home;
+    DiscoveryService m_service;
+    std::unique_ptr<IpcMainPanel> m_panel;
+    IpcNetworkPanel* m_page = nullptr;
+    std::vector<Told> m_told;
+    bool m_confirm = true;
+    int m_cameras = 0;
+};
+
+} // namespace
+
+TEST_F(NetworkPage, ConsecutiveAddressesMustEndWithinTheLastOctet)
+{
+    addCameras(7);
+    checkAll();
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.250"));
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 2u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("7 devices will be modified. Continue?"));
+    EXPECT_EQ(m_told[1].kind, MessageTipBox::Kind::Error);
+    EXPECT_TRUE(m_told[1].text.startsWith(
+        QStringLiteral("Begin IP: 198.18.3.250, You have been selected 7 device(s)")));
+    EXPECT_FALSE(m_page->isBusy());
+    EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty()) << "nothing was sent";
+
+    m_panel->networkTable()->setRowCheckState(6, Qt::Unchecked);
+    m_told.clear();
+    m_page->on_modifyButton_clicked();
+    const auto outcomes = m_page->modifyBatch().outcomes();
+    ASSERT_EQ(outcomes.size(), 6);
+    QStringList addresses;
+    for (const IpcModifyBatch::Outcome& outcome : outcomes)
+        addresses.append(ZvText::read(outcome.request.ipv4Address));
+    addresses.sort();
+    EXPECT_EQ(addresses.last(), QStringLiteral("198.18.3.255"));
+    EXPECT_TRUE(addresses.contains(QStringLiteral("198.18.3.250")));
+}
+
+TEST_F(NetworkPage, RefusesANameWithAPercentSignAndFocusesIt)
+{
+    addCameras(1);
+    checkAll();
+    fill(QStringLiteral("50%"), QStringLiteral("198.18.3.20"));
+    m_panel->show();
+    QApplication::setActiveWindow(m_panel.get());
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_TRUE(m_told[0].text.startsWith(QStringLiteral("Device name can't contain these characters")));
+    EXPECT_EQ(QApplication::focusWidget(),
+              m_page->findChild<QLineEdit*>(QStringLiteral("deviceNameLineEdit")));
+}
+
+TEST_F(NetworkPage, OneUnchangedCameraAsksAndSendsNothing)
+{
+    addCameras(1);
+    checkAll();
+    fill(QStringLiteral("cam"), QStringLiteral("198.18.0.20"));
+    const QString gateway = QStringLiteral("198.18.0.1");
+    m_page->findChild<QLineEdit*>(QStringLiteral("gatewayLineEdit"))->setText(gateway);
+    m_page->findChild<QLineEdit*>(QStringLiteral("dnsLineEdit"))->setText(gateway);
+    m_confirm = false;
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text,
+              QStringLiteral("[AA:BB:CC:00:01:01] [198.18.0.20] Nothing will be changed, continue?"));
+    EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty());
+    EXPECT_FALSE(m_page->isBusy());
+}
+
+TEST_F(NetworkPage, ExportKeepsANameWithACommaInOneField)
+{
+    addCameras(2, QStringLiteral("Gate, north"));
+    checkAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    m_page->setSavePathChooser([&](const QString& proposed) {
+        EXPECT_TRUE(proposed.contains(QStringLiteral("IPC_List_")));
+        return path;
+    });
+    m_page->on_exportBtnClicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Export Done."));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const CsvText::Table table = CsvText::parse(QString::fromUtf8(file.readAll()));
+    ASSERT_EQ(table.rows.size(), 3);
+    for (const QStringList& row : table.rows)
+        EXPECT_EQ(row.size(), 12);
+    EXPECT_EQ(table.rows[1][1], QStringLiteral("Gate, north"));
+    EXPECT_EQ(table.rows[1][3], QStringLiteral("AA:BB:CC:00:01:01"));
+}
+
+TEST_F(NetworkPage, ActivatedCamerasAreNotActivatedAgain)
+{
+    addCameras(1, QStringLiteral("new"), 0);
+    addCameras(1, QStringLiteral("old"), 1);
+    checkAll();
+    m_page->on_activateBtnClicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("The activated Camera is not allowed to reactivate."));
+}
