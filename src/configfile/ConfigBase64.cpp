@@ -38,10 +38,11 @@ ConfigBase64 decodeConfigBase64(const QByteArray& text)
 
     for (int i = 0; i < size; i += 4) {
         const int left = size - i;
-        if (left < 2) {
+        // Devices pad every group, so a short last group means the text was cut.
+        if (left < 4)
             result.wellFormed = false;
+        if (left < 2)
             break;
-        }
         const unsigned a = value(i);
         const unsigned b = value(i + 1);
         out[written++] = static_cast<quint8>((a << 2) | (b >> 4));

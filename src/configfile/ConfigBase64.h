@@ -10,8 +10,8 @@
 struct ConfigBase64
 {
     QByteArray bytes;
-    // False when the consumed text held characters outside the alphabet, or a lone last character:
-    // such text was not written by a device, so no password can be right for it.
+    // False when the consumed text held characters outside the alphabet or ended in a short group:
+    // devices write neither, so no password can be right for such text.
     bool wellFormed = true;
 };
 

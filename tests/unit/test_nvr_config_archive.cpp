@@ -1,0 +1,209 @@
+#include "configfile/NvrConfigArchive.h"
+#include "configfile/SafeArchiveExtractor.h"
+#include "support/DecryptFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+using namespace DecryptFixtures;
+
+namespace {
+
+void addEntry(archive* writer, const QByteArray& path, mode_t type, const QByteArray& content = {},
+              const QByteArray& link = {}, bool hardlink = false)
+{
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, path.constData());
+    archive_entry_set_filetype(entry, type);
+    archive_entry_set_perm(entry, 0644);
+    if (hardlink)
+        archive_entry_set_hardlink(entry, link.constData());
+    else if (!link.isEmpty())
+        archive_entry_set_symlink(entry, link.constData());
+    archive_entry_set_size(entry, content.size());
+    archive_write_header(writer, entry);
+    if (!content.isEmpty())
+        archive_write_data(writer, content.constData(), static_cast<size_t>(content.size()));
+    archive_entry_free(entry);
+}
+
+// An archive that tries every way out of its folder, next to two harmless entries.
+QByteArray hostileTarGz(const QString& outsideDir)
+{
+    QByteArray buffer(1 << 20, '\0');
+    size_t used = 0;
+    archive* writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_pax_restricted(writer);
+    archive_write_open_memory(writer, buffer.data(), static_cast<size_t>(buffer.size()), &used);
+    const QByteArray absolute = QFile::encodeName(outsideDir + QStringLiteral("/absolute.txt"));
+    addEntry(writer, "ok.txt", AE_IFREG, "kept\n");
+    addEntry(writer, "../x", AE_IFREG, "climbed\n");
+    addEntry(writer, "sub/../../y", AE_IFREG, "climbed\n");
+    addEntry(writer, absolute, AE_IFREG, "absolute\n");
+    addEntry(writer, "escape", AE_IFLNK, {}, QFile::encodeName(outsideDir));
+    addEntry(writer, "sub/up", AE_IFLNK, {}, "../..");
+    addEntry(writer, "hard", AE_IFREG, {}, "../x", true);
+    addEntry(writer, ".kestrix-tools-output", AE_IFREG, "forged marker\n");
+    addEntry(writer, "fifo", AE_IFIFO);
+    addEntry(writer, "sub/inside", AE_IFLNK, {}, "../ok.txt");
+    addEntry(writer, "linkdir", AE_IFLNK, {}, "sub");
+    addEntry(writer, "linkdir/through-link.txt", AE_IFREG, "through\n");
+    archive_write_close(writer);
+    archive_write_free(writer);
+    buffer.resize(static_cast<int>(used));
+    return buffer;
+}
+
+// Every entry below dir (links not followed), sorted and joined by spaces.
+std::string treeOf(const QString& dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(dir).relativeFilePath(it.next());
+    names.sort();
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+
+TEST(NvrConfigArchive, UnpacksArchivesOfBothOpenSslGenerations)
+{
+    for (const char* digest : {"md5", "sha256"}) {
+        QTemporaryDir dir;
+        const QString input = makeNvrArchive(dir.path(), QString::fromLatin1(digest));
+        ASSERT_FALSE(input.isEmpty());
+        const DecryptResult result = NvrConfigArchive(kNvrPassPhrase).extract(input);
+        ASSERT_EQ(result.code, DecryptOk) << digest << result.error.toStdString();
+        EXPECT_EQ(result.outputPath, dir.filePath(QStringLiteral("mnt")));
+        EXPECT_TRUE(result.refusedEntries.isEmpty());
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mnt/etc/network.conf"))), "ip=198.18.0.30\n");
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mnt/etc/users/admin.conf"))), "level=1\n");
+        EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("mnt/etc/current.conf"))).symLinkTarget(),
+                  dir.filePath(QStringLiteral("mnt/etc/network.conf")));
+        EXPECT_TRUE(NvrConfigArchive::isOwnOutput(result.outputPath));
+        // Nothing but the input and the output folder is left beside the input.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({QStringLiteral("mnt"), QStringLiteral("nvr_config.bin")}));
+    }
+}
+
+TEST(NvrConfigArchive, ReplacesItsOwnOutputButNeverAFolderItDidNotMake)
+{
+    QTemporaryDir dir;
+    const QString input = makeNvrArchive(dir.path(), QStringLiteral("sha256"));
+    ASSERT_FALSE(input.isEmpty());
+    const NvrConfigArchive archive(kNvrPassPhrase);
+
+    // A "mnt" of the user's, and a link named "mnt_1" that leads to more of the user's files.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("mnt/keep.txt")), "user data\n"));
+    ASSERT_TRUE(TestSupport::writeFile(elsewhere.filePath(QStringLiteral("keep.txt")), "user data\n"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("mnt_1"))));
+
+    DecryptResult first = archive.extract(input);
+    ASSERT_EQ(first.code, DecryptOk) << first.error.toStdString();
+    EXPECT_EQ(first.outputPath, dir.filePath(QStringLiteral("mnt_2")));
+    ASSERT_TRUE(TestSupport::writeFile(first.outputPath + QStringLiteral("/stale.txt"), "from before\n"));
+
+    const DecryptResult second = archive.extract(input);
+    ASSERT_EQ(second.code, DecryptOk) << second.error.toStdString();
+    EXPECT_EQ(second.outputPath, first.outputPath);
+    EXPECT_FALSE(QFile::exists(second.outputPath + QStringLiteral("/stale.txt")));
+    EXPECT_TRUE(QFile::exists(second.outputPath + QStringLiteral("/etc/network.conf")));
+
+    EXPECT_EQ(treeOf(dir.filePath(QStringLiteral("mnt"))), "keep.txt");
+    EXPECT_EQ(treeOf(elsewhere.path()), "keep.txt");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("mnt_1"))).isSymLink());
+}
+
+TEST(NvrConfigArchive, HostileArchiveWritesNothingOutsideItsFolder)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("exports"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QDir().mkpath(folder);
+    QDir().mkpath(outside);
+    const QString tarball = root.filePath(QStringLiteral("hostile.tgz"));
+    ASSERT_TRUE(TestSupport::writeFile(tarball, hostileTarGz(outside)));
+    const QString input = folder + QStringLiteral("/hostile.bin");
+    ASSERT_TRUE(opensslDes3(tarball, input, kNvrPassPhrase));
+
+    const DecryptResult result = NvrConfigArchive(kNvrPassPhrase).extract(input);
+    ASSERT_EQ(result.code, DecryptOk) << result.error.toStdString();
+    EXPECT_EQ(treeOf(outside), "");
+    EXPECT_EQ(treeOf(root.path()),
+              "exports exports/hostile.bin exports/mnt exports/mnt/.kestrix-tools-output "
+              "exports/mnt/linkdir exports/mnt/ok.txt exports/mnt/sub exports/mnt/sub/inside "
+              "hostile.tgz outside");
+    EXPECT_TRUE(NvrConfigArchive::isOwnOutput(result.outputPath));
+    EXPECT_EQ(result.refusedEntries.size(), 9) << result.refusedEntries.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(NvrConfigArchive, FailuresLeaveNoTrace)
+{
+    QTemporaryDir dir;
+    const QString wrongPhrase = makeNvrArchive(dir.path(), QStringLiteral("md5"), "other-phrase");
+    ASSERT_FALSE(wrongPhrase.isEmpty());
+    const QString notEncrypted = dir.filePath(QStringLiteral("plain.bin"));
+    ASSERT_TRUE(TestSupport::writeFile(notEncrypted, "just some text, no Salted__ header\n"));
+    const QString truncated = dir.filePath(QStringLiteral("truncated.bin"));
+    ASSERT_TRUE(TestSupport::writeFile(truncated, readAll(wrongPhrase).left(40)));
+
+    for (const QString& input :
+         {wrongPhrase, notEncrypted, truncated, dir.filePath(QStringLiteral("missing"))}) {
+        const DecryptResult result = NvrConfigArchive(kNvrPassPhrase).extract(input);
+        EXPECT_EQ(result.code, DecryptFailed) << input.toStdString();
+        EXPECT_FALSE(result.error.isEmpty()) << input.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("nvr_config.bin"), QStringLiteral("plain.bin"),
+                           QStringLiteral("truncated.bin")}));
+}
+
+TEST(SafeArchiveExtractor, StopsArchivesThatUnpackBeyondTheLimit)
+{
+    QByteArray buffer(1 << 20, '\0');
+    size_t used = 0;
+    archive* writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_pax_restricted(writer);
+    archive_write_open_memory(writer, buffer.data(), static_cast<size_t>(buffer.size()), &used);
+    addEntry(writer, "zeros.bin", AE_IFREG, QByteArray(200000, '\0'));
+    archive_write_close(writer);
+    archive_write_free(writer);
+    buffer.resize(static_cast<int>(used));
+
+    QTemporaryDir dir;
+    ExtractLimits limits;
+    limits.maxTotalBytes = 100000;
+    const ExtractReport report = extractTarGz(buffer, dir.path(), {}, limits);
+    EXPECT_FALSE(report.ok);
+    EXPECT_FALSE(report.error.isEmpty());
+    EXPECT_TRUE(extractTarGz(buffer, dir.path()).ok);
+}
+
+TEST(DecryptCli, UnpacksNvrArchivesAndPrintsTheFolder)
+{
+    QTemporaryDir dir;
+    const QString input = makeNvrArchive(dir.path());
+    ASSERT_FALSE(input.isEmpty());
+    QProcess process;
+    process.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"),
+                  {QStringLiteral("decrypt"), input, QStringLiteral("--type"), QStringLiteral("2")});
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), dir.filePath(QStringLiteral("mnt")).toUtf8() + '\n');
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mnt/etc/network.conf"))), "ip=198.18.0.30\n");
+}
