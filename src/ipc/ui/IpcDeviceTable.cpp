@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "discovery/IpcDeviceLists.h"
 #include "discovery/ZvIpcInfoEx.h"
+#include "widgets/ui/CenterItemModel.h"
 
 namespace {
 
@@ -37,6 +38,22 @@ IpcDeviceTable::IpcDeviceTable(const QVector<IpcTableColumn>& columns, const QSt
 {
     for (const IpcTableColumn& column : columns)
         m_fields << column.field;
+    retranslate();
+}
+
+void IpcDeviceTable::retranslate()
+{
+    DeviceTable::retranslate();
+    const QString previousActive = m_activeText;
+    m_activeText = langText(32018, QStringLiteral("active"));
+    m_inactiveText = langText(32019, QStringLiteral("Inactive"));
+    const int status = m_fields.indexOf(IpcField::Status);
+    if (status < 0)
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        QStandardItem* cell = model()->item(row, status);
+        cell->setText(cell->text() == previousActive ? m_activeText : m_inactiveText);
+    }
 }
 
 DeviceTableLayout IpcDeviceTable::layoutOf(const QVector<IpcTableColumn>& columns, const QString& logTag)
@@ -106,8 +123,7 @@ DeviceRow IpcDeviceTable::rowFor(const ZvIpcInfoEx& item) const
             cell.text = item.deviceName();
             break;
         case IpcField::Status:
-            cell.text = item.activeStatus() == 1 ? langText(32018, QStringLiteral("active"))
-                                                 : langText(32019, QStringLiteral("Inactive"));
+            cell.text = item.activeStatus() == 1 ? m_activeText : m_inactiveText;
             break;
         case IpcField::Mac:
             cell.text = item.mac();

@@ -51,6 +51,8 @@ public:
     // "1d 02:03:04" for a running time in seconds.
     static QString uptimeText(qint64 seconds);
 
+    void retranslate() override;
+
 public slots:
     void insertItem(ZvIpcInfoEx* item);
     void updateItem(ZvIpcInfoEx* item);
@@ -60,4 +62,7 @@ private:
     static DeviceTableLayout layoutOf(const QVector<IpcTableColumn>& columns, const QString& logTag);
 
     QVector<IpcField> m_fields;
+    // Looked up once per language, not once per row.
+    QString m_activeText;
+    QString m_inactiveText;
 };

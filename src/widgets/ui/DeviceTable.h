@@ -101,7 +101,7 @@ public:
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
 
     // Header texts from the catalogue, after a language change.
-    void retranslate();
+    virtual void retranslate();
 
 public slots:
     void deleteAllItem();
