@@ -10,6 +10,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainTopWidget.h"
 #include "app/ui/ZentroviaToolsAboutDlg.h"
+#include "configfile/ui/FileDecryptionDlg.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/ui/SesrchPage.h"
 #include "ipc/ui/IpcMainPanel.h"
@@ -123,7 +124,7 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     connect(m_menu, &MainMenu::changeView, this, &KestrixTools::changeCurView);
     connect(m_menu, &MainMenu::setNetFilter, this, &KestrixTools::setNetFilter);
     connect(m_menu, &MainMenu::showAboutUs, this, &KestrixTools::showAboutUs);
-    m_menu->setDecryptionAvailable(false);
+    connect(m_menu, &MainMenu::decryptFileRequested, this, &KestrixTools::showFileDecryption);
 
     // The default size of the form; a stored free size replaces it.
     resize(1440, 900);
@@ -205,6 +206,7 @@ void KestrixTools::initIpc()
             m_ipc->on_refresh();
     });
     connect(m_ipc, &IpcMainPanel::showMessage, m_ipc, &IpcMainPanel::showMessageBox);
+    connect(m_ipc, &IpcMainPanel::decryptFileRequested, this, &KestrixTools::showFileDecryption);
     m_ipc->on_userChanged(m_searchPage->page() == SesrchPage::CameraPage ? m_searchPage->userName()
                                                                          : QString());
     m_ipc->on_searchTextChanged(m_searchPage->searchText());
@@ -508,6 +510,12 @@ void KestrixTools::showAboutUs()
         m_about = new ZentroviaToolsAboutDlg(this);
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->open();
+}
+
+void KestrixTools::showFileDecryption()
+{
+    FileDecryptionDlg dialog(this);
+    dialog.exec();
 }
 
 void KestrixTools::lookedUp(const QHostInfo& host)

@@ -97,6 +97,7 @@ public slots:
     void setNetFilter(int mode);
     void changeLanguage();
     void showAboutUs();
+    void showFileDecryption();
 
     void lookedUp(const QHostInfo& host);
     void initIpc();

@@ -80,11 +80,6 @@ void MainMenu::setFilterMode(int mode)
         m_filterActions[i]->setChecked(i == mode);
 }
 
-void MainMenu::setDecryptionAvailable(bool available)
-{
-    m_decryptAction->setVisible(available);
-}
-
 void MainMenu::retranslate()
 {
     m_languageMenu->setTitle(langText(32774, QStringLiteral("Language")));

@@ -17,8 +17,6 @@ public:
     void setViewIndex(int index);
     void setFilterMode(int mode);
     void retranslate();
-    // Offers the file decryption entry (only when the program has the dialog).
-    void setDecryptionAvailable(bool available);
 
     // The four view sizes of the View entries, in menu order.
     static QSize viewSize(int index);

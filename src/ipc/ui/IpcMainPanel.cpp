@@ -107,7 +107,6 @@ QWidget* IpcMainPanel::buildNetworkPage()
     m_decryptButton = new QPushButton(tools);
     m_decryptButton->setObjectName(QStringLiteral("decryptFileButton"));
     m_decryptButton->setProperty("secondary", true);
-    m_decryptButton->hide();
     connect(m_decryptButton, &QPushButton::clicked, this, &IpcMainPanel::decryptFileRequested);
     auto* row = new QHBoxLayout(tools);
     row->setContentsMargins(12, 6, 12, 6);
@@ -148,11 +147,6 @@ void IpcMainPanel::setSubPageWidget(int index, QWidget* page)
     m_pages.insert(index, page);
     if (wasCurrent)
         m_stack->setCurrentWidget(page);
-}
-
-void IpcMainPanel::setFileDecryptionAvailable(bool available)
-{
-    m_decryptButton->setVisible(available);
 }
 
 QWidget* IpcMainPanel::subPageWidget(int index) const

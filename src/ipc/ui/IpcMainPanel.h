@@ -51,8 +51,6 @@ public:
     // Puts a camera page in the place of a sub-page's placeholder; the panel takes ownership.
     void setSubPageWidget(int index, QWidget* page);
     QWidget* subPageWidget(int index) const;
-    // Offers the file decryption button in the tool area (only when the program has the dialog).
-    void setFileDecryptionAvailable(bool available);
 
     QString userName() const { return m_user; }
     QString password() const { return m_password; }
