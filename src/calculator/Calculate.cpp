@@ -56,7 +56,7 @@ int Calculate::supportedCameraCount(const QList<IPCCalculateTableData>& recorder
         if (m_currentChannels == 0 || m_currentBandwidth == 0)
             return 0;
         if (m_currentBandwidth < rate)
-            return -row.rowNumber;
+            return -qMax(row.rowNumber, 1); // row numbers start at 1; 0 would read as "cannot tell"
         const qint64 perRecorder = std::min<qint64>(m_currentBandwidth / rate, m_currentChannels);
         cameras += perRecorder * std::max(row.count, 0);
     }
