@@ -1,16 +1,141 @@
-#include <QCoreApplication>
-#include <QTextStream>
+// Device simulator: a fleet of virtual cameras and recorders that answer the device-side protocols.
+#include "DevsimServer.h"
+#include "SimFleet.h"
 
-// Device simulator: virtual cameras and recorders that answer the device-side protocols.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    const char code = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &code, 1);
+}
+
+bool writeState(const QString& path, const QByteArray& json)
+{
+    if (path.isEmpty())
+        return true;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit();
+}
+
+int generate(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
+{
+    bool camerasOk = false;
+    bool nvrsOk = false;
+    bool seedOk = false;
+    const int cameras = parser.value(QStringLiteral("cameras")).toInt(&camerasOk);
+    const int nvrs = parser.value(QStringLiteral("nvrs")).toInt(&nvrsOk);
+    const uint seed = parser.value(QStringLiteral("seed")).toUInt(&seedOk);
+    if (!camerasOk || !nvrsOk || !seedOk || cameras < 0 || nvrs < 0 || cameras + nvrs > 65535) {
+        err << "kestrix-devsim: --cameras and --nvrs want 0 to 65535 devices in all, --seed a number\n";
+        return 2;
+    }
+    out << SimFleetFile::toJson(SimFleetFile::generate(cameras, nvrs, seed));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help")) {
-        err << "Usage: kestrix-devsim --fleet FILE\n";
-        return args.isEmpty() ? 2 : 0;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated cameras and recorders. Sends SIGUSR1 to write the state file; the state is also written "
+        "when it ends on SIGTERM or SIGINT."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("fleet"), QStringLiteral("Fleet file (JSON)."), QStringLiteral("file")},
+        {QStringLiteral("interface"), QStringLiteral("Interface the devices sit on."),
+         QStringLiteral("name")},
+        {QStringLiteral("state"), QStringLiteral("Where the devices' state is written."),
+         QStringLiteral("file")},
+        {QStringLiteral("ready-file"), QStringLiteral("Created once the devices answer."),
+         QStringLiteral("file")},
+        {QStringLiteral("aes-iv"), QStringLiteral("Initialisation vector of protected passwords."),
+         QStringLiteral("text"), QStringLiteral("K4F9Q2W7M1Z8R3T6")},
+        {QStringLiteral("generate-fleet"), QStringLiteral("Print a generated fleet file and exit.")},
+        {QStringLiteral("cameras"), QStringLiteral("Cameras of a generated fleet."), QStringLiteral("n"),
+         QStringLiteral("40")},
+        {QStringLiteral("nvrs"), QStringLiteral("Recorders of a generated fleet."), QStringLiteral("n"),
+         QStringLiteral("4")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of a generated fleet."), QStringLiteral("n"),
+         QStringLiteral("1")},
+    });
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("generate-fleet")))
+        return generate(parser, out, err);
+    if (!parser.isSet(QStringLiteral("fleet")) || !parser.isSet(QStringLiteral("interface"))) {
+        err << "kestrix-devsim: --fleet and --interface are required (or --generate-fleet)\n";
+        return 2;
     }
-    err << "kestrix-devsim: no device protocols are built into this version yet\n";
-    return 1;
+    const QByteArray iv = parser.value(QStringLiteral("aes-iv")).toLatin1();
+    if (iv.size() != 16) {
+        err << "kestrix-devsim: --aes-iv wants 16 characters\n";
+        return 2;
+    }
+
+    QFile fleetFile(parser.value(QStringLiteral("fleet")));
+    if (!fleetFile.open(QIODevice::ReadOnly)) {
+        err << "kestrix-devsim: cannot read " << fleetFile.fileName() << ": " << fleetFile.errorString()
+            << '\n';
+        return 1;
+    }
+    SimFleet fleet;
+    QString error;
+    if (!SimFleetFile::parse(fleetFile.readAll(), fleet, error)) {
+        err << "kestrix-devsim: " << fleetFile.fileName() << ": " << error << '\n';
+        return 1;
+    }
+
+    DevsimServer server(std::move(fleet), iv);
+    if (!server.open(parser.value(QStringLiteral("interface")), error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
+
+    const QString statePath = parser.value(QStringLiteral("state"));
+    if (::pipe(g_signalPipe) != 0) {
+        err << "kestrix-devsim: cannot create the signal pipe\n";
+        return 1;
+    }
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char code = 0;
+        if (::read(g_signalPipe[0], &code, 1) != 1)
+            return;
+        if (!writeState(statePath, server.stateJson()))
+            err << "kestrix-devsim: cannot write " << statePath << '\n' << Qt::flush;
+        if (code != SIGUSR1)
+            app.quit();
+    });
+    for (int signal : {SIGUSR1, SIGTERM, SIGINT})
+        std::signal(signal, onSignal);
+
+    if (parser.isSet(QStringLiteral("ready-file"))) {
+        QFile ready(parser.value(QStringLiteral("ready-file")));
+        if (!ready.open(QIODevice::WriteOnly)) {
+            err << "kestrix-devsim: cannot create " << ready.fileName() << '\n';
+            return 1;
+        }
+    }
+    err << "kestrix-devsim: " << server.deviceCount() << " devices on "
+        << parser.value(QStringLiteral("interface")) << '\n'
+        << Qt::flush;
+    return app.exec();
 }

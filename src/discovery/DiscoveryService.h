@@ -3,6 +3,8 @@
 #include "app/Clock.h"
 #include "discovery/IpcDeviceLists.h"
 #include "discovery/ZvNvrCtrl.h"
+#include "discovery/ZvspAdapters.h"
+#include "discovery/ZvspCapture.h"
 #include "discovery/ZvspDocuments.h"
 #include "discovery/ZvspSearchRecord.h"
 
@@ -12,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -53,6 +56,8 @@ public:
 
     IpcDeviceLists* lists() { return &m_lists; }
 
+    // Where adapters and captures come from (the system's unless a test gives others). Before start().
+    void setPlatform(CaptureOpener& opener, const ZvspAdapterTable& table);
     // Limits discovery to these adapter names (all adapters when empty). Takes effect at the next refresh.
     void setAdapterNames(const QStringList& names);
     // 0: the filtered list holds the activated cameras of the local subnets; 1: every activated camera.
@@ -110,21 +115,25 @@ signals:
 
 private:
     static void onCameraAnswer(int event, ZvspSearchRecord* record, int adapterIndex, void* owner);
-    static void onNvrFound(void* owner, ZvNvrCtrl* nvr);
+    static void onNvrFound(void* owner, const ZvNvrCtrl& nvr);
     static void onNvrModify(const QString& mac, int code, void* owner);
     static void onNvrResult(int kind, int result, const QString& mac, const QString& keyId,
                             const QString& challengeKey, QString& reference, void* owner);
 
-    QVector<AdapterAddresses> readAdapters() const;
-    void rebuildEngines(const QVector<AdapterAddresses>& adapters);
+    QVector<ZvspAdapterInfo> listAdapters() const;
+    AdapterAddresses addressesOf(const ZvspAdapterInfo& adapter, const ZvspAdapterAddressList& list) const;
+    void rebuildEngines(const QVector<ZvspAdapterInfo>& adapters);
     void destroyEngines();
     bool excludedFromFilter(const ZvspSearchRecord& record, int adapterIndex) const;
-    void deliverCameraEvent(const ZvspCameraEvent& answer);
+    void deliverModifyAnswer(const ZvspCameraEvent& answer);
+    template <typename Send> int onEveryEngine(Send send);
 
     Clock& m_clock;
+    CaptureOpener* m_opener;
+    const ZvspAdapterTable* m_table;
     IpcDeviceLists m_lists;
     QStringList m_adapterNames;
-    int m_filterMode = 0;
+    std::atomic<int> m_filterMode{0};
     int m_busy = 0;
     bool m_started = false;
     QVector<AdapterAddresses> m_adapters;

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <pcap/pcap.h>
+#include <poll.h>
 
 namespace {
 
@@ -39,7 +40,14 @@ public:
             return Next::Error;
         pcap_pkthdr* header = nullptr;
         const u_char* bytes = nullptr;
-        const int status = pcap_next_ex(m_capture, &header, &bytes);
+        int status = pcap_next_ex(m_capture, &header, &bytes);
+        if (status == 0) {
+            // The library's own read time-out does not end a wait when nothing arrives at all (memory-
+            // mapped capture): the handle is non-blocking and the wait is ours.
+            pollfd ready{pcap_get_selectable_fd(m_capture), POLLIN, 0};
+            if (::poll(&ready, 1, kReadTimeoutMs) > 0)
+                status = pcap_next_ex(m_capture, &header, &bytes);
+        }
         if (status == 0)
             return Next::Timeout;
         if (status < 0) {
@@ -88,6 +96,13 @@ std::unique_ptr<CaptureHandle> PcapCaptureOpener::open(const QString& deviceName
         qDebug().noquote() << deviceName << "Init Pcap Fail.nUnable to Open Adapter." << error;
         if (errorText != nullptr)
             *errorText = QString::fromLocal8Bit(error);
+        return nullptr;
+    }
+    if (pcap_setnonblock(capture, 1, error) != 0) {
+        qDebug().noquote() << deviceName << "Init Pcap Fail.nUnable to Open Adapter." << error;
+        if (errorText != nullptr)
+            *errorText = QString::fromLocal8Bit(error);
+        pcap_close(capture);
         return nullptr;
     }
     return std::make_unique<PcapCaptureHandle>(capture);

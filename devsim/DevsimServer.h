@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RawPort.h"
+#include "ZvspResponder.h"
+
+#include <QElapsedTimer>
+#include <QMultiMap>
+#include <QObject>
+#include <QTimer>
+#include <QUdpSocket>
+
+// Runs a fleet on one interface: feeds the requests that arrive by raw Ethernet and by UDP to the
+// responder and sends its answers, each at its due time and in small bursts so that a fleet of
+// thousands does not overrun the receiving buffers all at once.
+class DevsimServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    DevsimServer(SimFleet fleet, QByteArray aesIv, QObject* parent = nullptr);
+    ~DevsimServer() override;
+
+    bool open(const QString& interface, QString& error);
+    QByteArray stateJson() const { return m_responder.stateJson(); }
+    int deviceCount() const { return m_responder.fleet().devices.size(); }
+
+private:
+    void onFrame(const QByteArray& frame);
+    void onDatagrams();
+    void schedule(QVector<ZvspResponder::Output>& outputs);
+    void drain();
+
+    ZvspResponder m_responder;
+    RawPort m_raw;
+    QUdpSocket m_udp;
+    QElapsedTimer m_clock;
+    QMultiMap<qint64, ZvspResponder::Output> m_due;
+    QTimer m_drainTimer;
+};
