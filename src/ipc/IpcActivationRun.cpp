@@ -21,6 +21,8 @@ int countOf(const QMap<QString, int>& results, bool succeeded)
 IpcActivationRun::IpcActivationRun(DiscoveryService& service, QObject* parent)
     : QObject(parent), m_service(service), m_iv(ActivationCrypto::defaultIv())
 {
+    // The per-camera results travel through queued connections and signal spies.
+    qRegisterMetaType<QMap<QString, int>>();
     connect(&m_service, &DiscoveryService::ipcActivationEvent, this, &IpcActivationRun::onEvent);
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTextStream>
+
+// Secrets reach the commands on standard input, never as arguments, where other users of the
+// machine could read them. On a terminal the echo is off while the user types.
+namespace CliSecretInput {
+
+// One line of standard input without its line end; prompt goes to err when input is a terminal.
+QByteArray readLine(QTextStream& err, const char* prompt);
+
+} // namespace CliSecretInput
