@@ -73,13 +73,23 @@ public:
     void address(const char* key, QString& value, bool required)
     {
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined() && !required)
+        if (!required && (v.isUndefined() || (v.isString() && v.toString().isEmpty())))
             return;
         QHostAddress parsed;
         if (!v.isString() || !parsed.setAddress(v.toString()) ||
             parsed.protocol() != QAbstractSocket::IPv4Protocol)
             return fail(key, "an IPv4 address");
         value = v.toString();
+    }
+    void network(const char* key, QString& value)
+    {
+        QString text;
+        this->text(key, text, 18);
+        if (text.isEmpty())
+            return;
+        if (QHostAddress::parseSubnet(text).second < 0)
+            return fail(key, "a subnet such as \"198.18.9.0/24\"");
+        value = text;
     }
     void fail(const char* key, const QByteArray& expected)
     {
@@ -169,6 +179,9 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     knobs.flag("badChecksum", device.faults.badChecksum);
     knobs.flag("wrongAdapter", device.faults.wrongAdapter);
     knobs.number("modifyStatus", device.faults.modifyStatus, 0, 255);
+    knobs.flag("refuseUdpChallenge", device.faults.refuseUdpChallenge);
+    knobs.network("wifiNetwork", device.faults.wifiNetwork);
+    knobs.network("secondPortNetwork", device.faults.secondPortNetwork);
     return reader.ok();
 }
 
@@ -253,7 +266,10 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
                              {QStringLiteral("dropRate"), device.faults.dropRate},
                              {QStringLiteral("badChecksum"), device.faults.badChecksum},
                              {QStringLiteral("wrongAdapter"), device.faults.wrongAdapter},
-                             {QStringLiteral("modifyStatus"), device.faults.modifyStatus}};
+                             {QStringLiteral("modifyStatus"), device.faults.modifyStatus},
+                             {QStringLiteral("refuseUdpChallenge"), device.faults.refuseUdpChallenge},
+                             {QStringLiteral("wifiNetwork"), device.faults.wifiNetwork},
+                             {QStringLiteral("secondPortNetwork"), device.faults.secondPortNetwork}};
     return QJsonObject{
         {QStringLiteral("type"),
          device.type == SimDevice::Type::Nvr ? QStringLiteral("NVR") : QStringLiteral("IPC")},
@@ -297,9 +313,8 @@ SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
 {
     static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120", "KX-IPC-8360", "KX-PTZ-2040"};
     static const char* const nvrModels[] = {"KX-NVR-1608", "KX-NVR-3216"};
-    static const SimDevice::AnswerForm forms[] = {
-        SimDevice::AnswerForm::Json, SimDevice::AnswerForm::Legacy, SimDevice::AnswerForm::Legacy14,
-        SimDevice::AnswerForm::Json, SimDevice::AnswerForm::Legacy13};
+    static const SimDevice::AnswerForm forms[] = {SimDevice::AnswerForm::Json, SimDevice::AnswerForm::Legacy,
+                                                  SimDevice::AnswerForm::Legacy14};
     SeededRandom random(seed);
     SimFleet fleet;
     const int total = qMax(0, cameras) + qMax(0, nvrs);
@@ -330,7 +345,8 @@ SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
         device.password = device.active ? QStringLiteral("Admin12345") : QString();
         device.pwdStrengthType = random.below(3);
         device.uptime = static_cast<int>(random.next() % 2000000);
-        device.answerForm = forms[i % 5];
+        // The oldest firmware's 13-field list cannot say "not activated", so only activated devices use it.
+        device.answerForm = device.active && i % 11 == 10 ? SimDevice::AnswerForm::Legacy13 : forms[i % 3];
         device.hardware = QStringLiteral("HW%1.0").arg(1 + random.below(3));
         device.firmware = QStringLiteral("V5.%1.%2 build 2401%3")
                               .arg(random.below(4))

@@ -10,12 +10,15 @@
 // How a simulated device misbehaves, per device in the fleet file ("faults").
 struct SimFaults
 {
-    bool silent = false;       // answers nothing at all
-    int delayMs = 0;           // every answer leaves this late
-    double dropRate = 0.0;     // share of answers lost (0 to 1)
-    bool badChecksum = false;  // UDP answers carry a wrong check value
-    bool wrongAdapter = false; // answers name another adapter than the one that asked
-    int modifyStatus = 1;      // status byte of a raw modify answer when the request is accepted
+    bool silent = false;             // answers nothing at all
+    int delayMs = 0;                 // every answer leaves this late
+    double dropRate = 0.0;           // share of answers lost (0 to 1)
+    bool badChecksum = false;        // UDP answers carry a wrong check value
+    bool wrongAdapter = false;       // answers name another adapter than the one that asked
+    int modifyStatus = 1;            // status byte of a raw modify answer when the request is accepted
+    bool refuseUdpChallenge = false; // challenges over UDP get key status 0; raw ones are answered
+    QString wifiNetwork;             // "a.b.c.d/n": a new address in it collides with the Wi-Fi module
+    QString secondPortNetwork;       // "a.b.c.d/n": the other network port's subnet
 };
 
 struct SimQuestion

@@ -5,7 +5,9 @@
 #include "discovery/ZvspChecksum.h"
 #include "discovery/ZvspFrames.h"
 #include "discovery/ZvspSearchAnswer.h"
+#include "ipc/PasswordPolicy.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -44,6 +46,12 @@ ZvIpcInfo recordOf(const SimDevice& device)
     record.runtime = device.uptime;
     record.pwdStrengthType = device.pwdStrengthType;
     return record;
+}
+
+// True when address lies in the subnet "a.b.c.d/n" (an empty subnet holds nothing).
+bool inSubnet(const QString& address, const QString& subnet)
+{
+    return !subnet.isEmpty() && QHostAddress(address).isInSubnet(QHostAddress::parseSubnet(subnet));
 }
 
 ZvNvrCtrl nvrOf(const SimDevice& device)
@@ -241,7 +249,13 @@ void ZvspResponder::onRawModify(const char* data, std::size_t size, QVector<Outp
         return;
     SimDevice& sim = m_fleet.devices[device];
     const bool allowed = sim.active && fields.userName == sim.user && fields.password == sim.password;
-    const int status = allowed ? sim.faults.modifyStatus : 0;
+    int status = allowed ? sim.faults.modifyStatus : 0;
+    // Status 4 is a refusal like any other; the flag in the answer tells why.
+    const bool wifiConflict = status == 1 && inSubnet(fields.ipv4Address, sim.faults.wifiNetwork);
+    if (wifiConflict)
+        status = 4;
+    else if (status == 1 && inSubnet(fields.ipv4Address, sim.faults.secondPortNetwork))
+        status = 2;
     if (status == 1) {
         sim.ip = fields.ipv4Address;
         sim.httpPort = fields.httpPort;
@@ -267,8 +281,9 @@ void ZvspResponder::onRawModify(const char* data, std::size_t size, QVector<Outp
     std::memcpy(requester, frame.sourceMac, sizeof requester);
     if (sim.faults.wrongAdapter)
         requester[5] ^= 0xff;
-    const QByteArray legacy =
-        ZvspSearchAnswer::buildLegacy(recordOf(sim), ZvspSearchAnswer::ListContext::Modify);
+    ZvIpcInfo answered = recordOf(sim);
+    answered.wifiConflict = wifiConflict ? 1 : 0;
+    const QByteArray legacy = ZvspSearchAnswer::buildLegacy(answered, ZvspSearchAnswer::ListContext::Modify);
     emitOutput(device, Output::Channel::Raw,
                ZvspFrames::modifyAnswer(sim.mac, requester, static_cast<quint8>(status), legacy), out);
 }
@@ -308,8 +323,10 @@ void ZvspResponder::onChallenge(int device, const ZvspDocument& document, const 
     const SimDevice& sim = m_fleet.devices[device];
     const QString types = document.value(QLatin1String("Types"));
     const QByteArray key = DeviceCrypto::randomText(16);
+    const bool refused = !rawFrom && sim.faults.refuseUdpChallenge;
     const QByteArray encrypted =
-        DeviceCrypto::rsaEncrypt(document.value(QLatin1String("PublicKey")).toUtf8(), key);
+        refused ? QByteArray()
+                : DeviceCrypto::rsaEncrypt(document.value(QLatin1String("PublicKey")).toUtf8(), key);
     const QString keyId = QString::number(QRandomGenerator::global()->bounded(1, 1 << 30));
     if (!encrypted.isEmpty()) {
         if (m_challenges.size() >= kMaxChallenges)
@@ -348,7 +365,12 @@ void ZvspResponder::onActivate(int device, const ZvspDocument& document, const q
                                     : QByteArray();
     int status = 0;
     if (types == QLatin1String("activate")) {
-        if (!password.isEmpty() && !sim.active) {
+        // Like a real camera, a password below the device's policy level is refused.
+        const bool meetsPolicy =
+            PasswordPolicy::checkPassword(QString::fromUtf8(password),
+                                          PasswordPolicy::levelOfStrengthType(sim.pwdStrengthType), sim.user)
+                .ok();
+        if (!password.isEmpty() && !sim.active && meetsPolicy) {
             sim.active = true;
             sim.password = QString::fromUtf8(password);
             status = 1;

@@ -137,6 +137,77 @@ TEST(ActivationOnLan, SilentCameraTimesOutOnceAfterTheRawRepeat)
     EXPECT_EQ(logs.filter(QStringLiteral("Fail to activate device.")).size(), 0);
 }
 
+TEST(ActivationOnLan, CameraRefusingTheUdpChallengeIsActivatedOverRawFrames)
+{
+    if (!SimLanChild::inside()) {
+        QJsonObject refusing = SimLanChild::camera(0, false, QString());
+        refusing.insert(QStringLiteral("faults"), QJsonObject{{QStringLiteral("refuseUdpChallenge"), true}});
+        // The strictest level refuses a password that the others take.
+        const QJsonObject strict = SimLanChild::camera(1, false, QString(), 2);
+        SimLanChild::runInside(SimLanChild::fleet({refusing, strict}), kChildTimeoutMs);
+        return;
+    }
+    Lan lan;
+    ASSERT_TRUE(lan.found(2));
+    IpcActivationRun run(lan.service);
+    QSignalSpy raw(&run, &IpcActivationRun::sig_activeByPcap);
+    ActivationRequest request;
+    request.password = QStringLiteral("Kestrix2024");
+    ASSERT_TRUE(run.start(macs(0, 2), request));
+    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, 20000));
+
+    ASSERT_EQ(raw.size(), 1);
+    EXPECT_EQ(raw[0][0].toString(), SimLanChild::cameraMac(0));
+    EXPECT_EQ(run.activationResults().value(SimLanChild::cameraMac(0)), IpcActivationRun::Succeeded);
+    EXPECT_EQ(run.activationResults().value(SimLanChild::cameraMac(1)), IpcActivationRun::DeviceFailed);
+    const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    const QJsonObject viaRaw = devices.value(SimLanChild::cameraMac(0));
+    EXPECT_EQ(viaRaw.value(QLatin1String("password")).toString(), request.password);
+    const QJsonArray requests =
+        viaRaw.value(QLatin1String("received")).toObject().value(QLatin1String("requests")).toArray();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().toObject().value(QLatin1String("via")).toString(), QStringLiteral("raw"));
+    EXPECT_FALSE(devices.value(SimLanChild::cameraMac(1)).value(QLatin1String("active")).toBool());
+}
+
+TEST(ModifyOnLan, RefusalsSayWhy)
+{
+    if (!SimLanChild::inside()) {
+        QJsonObject wifi = SimLanChild::camera(0, true, QStringLiteral("Secret-123"));
+        wifi.insert(QStringLiteral("faults"),
+                    QJsonObject{{QStringLiteral("wifiNetwork"), QStringLiteral("198.18.0.0/24")}});
+        QJsonObject dual = SimLanChild::camera(1, true, QStringLiteral("Secret-123"));
+        dual.insert(QStringLiteral("faults"),
+                    QJsonObject{{QStringLiteral("secondPortNetwork"), QStringLiteral("198.18.0.0/24")}});
+        SimLanChild::runInside(
+            SimLanChild::fleet({wifi, dual, SimLanChild::camera(2, true, QStringLiteral("other")),
+                                SimLanChild::camera(3, false, QString())}),
+            kChildTimeoutMs);
+        return;
+    }
+    Lan lan;
+    ASSERT_TRUE(lan.found(4));
+    const NetworkInputRules::Credentials login{QStringLiteral("admin"), QStringLiteral("Secret-123")};
+    const NetworkInputRules::Settings settings{QStringLiteral("lobby"),      QStringLiteral("198.18.0.200"),
+                                               QStringLiteral("80"),         QStringLiteral("255.255.255.0"),
+                                               QStringLiteral("198.18.0.1"), QStringLiteral("198.18.0.1")};
+    IpcModifyBatch batch(lan.service);
+    QSignalSpy finished(&batch, &IpcModifyBatch::finished);
+    ASSERT_TRUE(batch.start(IpcModifyRequest::buildAll(macs(0, 4), login, settings, false, nullptr)));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 10000));
+    const auto outcomes = batch.outcomes();
+    EXPECT_EQ(outcomes.value(SimLanChild::cameraMac(0)).message,
+              QStringLiteral("Ip network segment conflicts with the wiFi module."));
+    EXPECT_EQ(outcomes.value(SimLanChild::cameraMac(1)).message,
+              QStringLiteral("Please configure the two network ports on different subnets."));
+    EXPECT_EQ(
+        outcomes.value(SimLanChild::cameraMac(2)).message,
+        QStringLiteral("Fail to modify IP, port, netmask, gateway, DNS. Username or password is incorrect."));
+    EXPECT_EQ(outcomes.value(SimLanChild::cameraMac(3)).message,
+              QStringLiteral("is not activated, please activate the camera first."));
+    EXPECT_EQ(finished[0][1].toInt(), 4);
+}
+
 TEST(ModifyOnLan, FiftyCamerasGetConsecutiveAddresses)
 {
     if (!SimLanChild::inside()) {
