@@ -178,6 +178,20 @@ int ConfigTextDecryptor::decryptText(const QByteArray& text, const QByteArray& p
     return DecryptFailed;
 }
 
+void ConfigTextDecryptor::removeLineBreaks(QByteArray& text)
+{
+    // One pass instead of two replacements: a "\r" goes only when a "\n" follows it, every "\n" goes.
+    char* out = text.data();
+    const char* const begin = out;
+    const char* const end = begin + text.size();
+    for (const char* in = begin; in != end; ++in) {
+        if (*in == '\n' || (*in == '\r' && in + 1 != end && in[1] == '\n'))
+            continue;
+        *out++ = *in;
+    }
+    text.truncate(static_cast<int>(out - begin));
+}
+
 QString ConfigTextDecryptor::outputPathFor(const QString& inputPath)
 {
     const QFileInfo info(inputPath);
@@ -208,8 +222,7 @@ int ConfigTextDecryptor::decryptFile(const QString& path, const QByteArray& pass
         setError(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
         return DecryptFailed;
     }
-    text.replace("\r\n", "");
-    text.replace('\n', "");
+    removeLineBreaks(text);
 
     QByteArray plain;
     const int result = decryptText(text, password, plain);

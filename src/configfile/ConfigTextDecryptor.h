@@ -32,6 +32,9 @@ public:
     // other failure, in which case nothing is written and *error (when given) says why.
     int decryptFile(const QString& path, const QByteArray& password, QString* error = nullptr) const;
 
+    // Removes every "\r\n", then every remaining "\n" (a lone "\r" stays), as the devices' reader does.
+    static void removeLineBreaks(QByteArray& text);
+
     // "Decryption_<complete base name>.txt" in the folder of the input.
     static QString outputPathFor(const QString& inputPath);
 

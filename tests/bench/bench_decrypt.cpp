@@ -58,19 +58,30 @@ void BM_DecryptFile5MiB(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptFile5MiB)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the mean time of each benchmark for the ratio printed at the end.
+// Keeps the wall and CPU time per iteration of each benchmark (by name without arguments) for the
+// ratios printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            Times& times = byName[name.substr(0, name.find('/'))];
+            times.wall = run.GetAdjustedRealTime();
+            times.cpu = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+
+    struct Times
+    {
+        double wall = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> byName;
 };
 
 } // namespace
@@ -82,12 +93,14 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto floor = reporter.times.find("BM_KeyDerivationFloor");
-    const auto work = reporter.times.find("BM_DecryptFile5MiB");
-    if (floor == reporter.times.end() || work == reporter.times.end() || floor->second <= 0)
-        return 0;
-    const double ratio = work->second / floor->second;
-    std::printf("decrypt 5 MiB file / key derivation alone: %.3fx (budget %.2fx) %s\n", ratio, kBudget,
-                ratio <= kBudget ? "OK" : "OVER BUDGET");
-    return ratio <= kBudget ? 0 : 1;
+    const auto floor = reporter.byName.find("BM_KeyDerivationFloor");
+    const auto work = reporter.byName.find("BM_DecryptFile5MiB");
+    if (floor == reporter.byName.end() || work == reporter.byName.end() || floor->second.cpu <= 0)
+        return 1;
+    // CPU time decides: on a shared machine the wall time also measures the neighbours.
+    const double cpuRatio = work->second.cpu / floor->second.cpu;
+    const double wallRatio = work->second.wall / floor->second.wall;
+    std::printf("decrypt 5 MiB file / key derivation alone: %.3fx CPU, %.3fx wall (budget %.2fx) %s\n",
+                cpuRatio, wallRatio, kBudget, cpuRatio <= kBudget ? "OK" : "OVER BUDGET");
+    return cpuRatio <= kBudget ? 0 : 1;
 }

@@ -60,6 +60,19 @@ TEST(ConfigBase64, DecodesTheWayTheDevicesRead)
     }
 }
 
+TEST(ConfigTextDecryption, LineBreakRemovalMatchesTwoReplacements)
+{
+    for (const QByteArray& text : {QByteArray("ab\r\ncd\nef"), QByteArray("\r\r\n\n"), QByteArray("x\r"),
+                                   QByteArray("\n\r\n\r"), QByteArray("a\rb\r\r\n"), QByteArray()}) {
+        QByteArray expected = text;
+        expected.replace("\r\n", "");
+        expected.replace('\n', "");
+        QByteArray actual = text;
+        ConfigTextDecryptor::removeLineBreaks(actual);
+        EXPECT_EQ(actual, expected) << text.toHex().constData();
+    }
+}
+
 TEST(ConfigTextDecryption, CurrentSchemeOnOneOrManyLines)
 {
     const QByteArray data = currentScheme(kPlain, pbkdf2Key("secret"));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DecryptFixtures;
@@ -35,8 +36,8 @@ void addEntry(archive* writer, const QByteArray& path, mode_t type, const QByteA
     archive_entry_free(entry);
 }
 
-// An archive that tries every way out of its folder, next to two harmless entries.
-QByteArray hostileTarGz(const QString& outsideDir)
+// A gzip-compressed tar archive holding what addEntries writes.
+QByteArray tarGz(const std::function<void(archive*)>& addEntries)
 {
     QByteArray buffer(1 << 20, '\0');
     size_t used = 0;
@@ -44,23 +45,31 @@ QByteArray hostileTarGz(const QString& outsideDir)
     archive_write_add_filter_gzip(writer);
     archive_write_set_format_pax_restricted(writer);
     archive_write_open_memory(writer, buffer.data(), static_cast<size_t>(buffer.size()), &used);
-    const QByteArray absolute = QFile::encodeName(outsideDir + QStringLiteral("/absolute.txt"));
-    addEntry(writer, "ok.txt", AE_IFREG, "kept\n");
-    addEntry(writer, "../x", AE_IFREG, "climbed\n");
-    addEntry(writer, "sub/../../y", AE_IFREG, "climbed\n");
-    addEntry(writer, absolute, AE_IFREG, "absolute\n");
-    addEntry(writer, "escape", AE_IFLNK, {}, QFile::encodeName(outsideDir));
-    addEntry(writer, "sub/up", AE_IFLNK, {}, "../..");
-    addEntry(writer, "hard", AE_IFREG, {}, "../x", true);
-    addEntry(writer, ".kestrix-tools-output", AE_IFREG, "forged marker\n");
-    addEntry(writer, "fifo", AE_IFIFO);
-    addEntry(writer, "sub/inside", AE_IFLNK, {}, "../ok.txt");
-    addEntry(writer, "linkdir", AE_IFLNK, {}, "sub");
-    addEntry(writer, "linkdir/through-link.txt", AE_IFREG, "through\n");
+    addEntries(writer);
     archive_write_close(writer);
     archive_write_free(writer);
     buffer.resize(static_cast<int>(used));
     return buffer;
+}
+
+// An archive that tries every way out of its folder, next to harmless entries.
+QByteArray hostileTarGz(const QString& outsideDir)
+{
+    const QByteArray absolute = QFile::encodeName(outsideDir + QStringLiteral("/absolute.txt"));
+    return tarGz([&](archive* writer) {
+        addEntry(writer, "ok.txt", AE_IFREG, "kept\n");
+        addEntry(writer, "../x", AE_IFREG, "climbed\n");
+        addEntry(writer, "sub/../../y", AE_IFREG, "climbed\n");
+        addEntry(writer, absolute, AE_IFREG, "absolute\n");
+        addEntry(writer, "escape", AE_IFLNK, {}, QFile::encodeName(outsideDir));
+        addEntry(writer, "sub/up", AE_IFLNK, {}, "../..");
+        addEntry(writer, "hard", AE_IFREG, {}, "../x", true);
+        addEntry(writer, ".kestrix-tools-output", AE_IFREG, "forged marker\n");
+        addEntry(writer, "fifo", AE_IFIFO);
+        addEntry(writer, "sub/inside", AE_IFLNK, {}, "../ok.txt");
+        addEntry(writer, "linkdir", AE_IFLNK, {}, "sub");
+        addEntry(writer, "linkdir/through-link.txt", AE_IFREG, "through\n");
+    });
 }
 
 // Every entry below dir (links not followed), sorted and joined by spaces.
@@ -173,24 +182,16 @@ TEST(NvrConfigArchive, FailuresLeaveNoTrace)
 
 TEST(SafeArchiveExtractor, StopsArchivesThatUnpackBeyondTheLimit)
 {
-    QByteArray buffer(1 << 20, '\0');
-    size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_add_filter_gzip(writer);
-    archive_write_set_format_pax_restricted(writer);
-    archive_write_open_memory(writer, buffer.data(), static_cast<size_t>(buffer.size()), &used);
-    addEntry(writer, "zeros.bin", AE_IFREG, QByteArray(200000, '\0'));
-    archive_write_close(writer);
-    archive_write_free(writer);
-    buffer.resize(static_cast<int>(used));
+    const QByteArray zeros =
+        tarGz([](archive* writer) { addEntry(writer, "zeros.bin", AE_IFREG, QByteArray(200000, '\0')); });
 
     QTemporaryDir dir;
     ExtractLimits limits;
     limits.maxTotalBytes = 100000;
-    const ExtractReport report = extractTarGz(buffer, dir.path(), {}, limits);
+    const ExtractReport report = extractTarGz(zeros, dir.path(), {}, limits);
     EXPECT_FALSE(report.ok);
     EXPECT_FALSE(report.error.isEmpty());
-    EXPECT_TRUE(extractTarGz(buffer, dir.path()).ok);
+    EXPECT_TRUE(extractTarGz(zeros, dir.path()).ok);
 }
 
 TEST(DecryptCli, UnpacksNvrArchivesAndPrintsTheFolder)

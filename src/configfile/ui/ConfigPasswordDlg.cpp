@@ -19,5 +19,5 @@ void ConfigPasswordDlg::onDecryptionBtnClick()
 
 void ConfigPasswordDlg::onCancelBtnClick()
 {
-    closeDialog();
+    reject();
 }

@@ -31,7 +31,7 @@ DecryptDialogFrame::DecryptDialogFrame(const QString& title, QWidget* parent)
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setToolTip(langText(102012, QStringLiteral("Close")));
     m_closeButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_closeButton, &QPushButton::clicked, this, &DecryptDialogFrame::closeDialog);
+    connect(m_closeButton, &QPushButton::clicked, this, &DecryptDialogFrame::reject);
     titleLayout->addWidget(m_closeButton);
 
     m_bodyWidget = new QWidget(this);
@@ -48,8 +48,27 @@ DecryptDialogFrame::DecryptDialogFrame(const QString& title, QWidget* parent)
 
 void DecryptDialogFrame::reject()
 {
-    if (!m_busy)
-        QDialog::reject();
+    if (m_busy)
+        return;
+    emit sig_closeDlg();
+    QDialog::reject();
+}
+
+DecryptDialogFrame::ActionButtons DecryptDialogFrame::addActionButtons()
+{
+    ActionButtons buttons;
+    buttons.decryption = new QPushButton(langText(90075, QStringLiteral("Decryption")), this);
+    buttons.decryption->setObjectName(QStringLiteral("decryptionButton"));
+    buttons.decryption->setDefault(true);
+    buttons.cancel = new QPushButton(langText(76001, QStringLiteral("Cancel")), this);
+    buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttons.cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buttons.decryption);
+    row->addWidget(buttons.cancel);
+    m_body->addLayout(row);
+    return buttons;
 }
 
 void DecryptDialogFrame::setBusy(bool busy)
@@ -61,14 +80,6 @@ void DecryptDialogFrame::setBusy(bool busy)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
-}
-
-void DecryptDialogFrame::closeDialog()
-{
-    if (m_busy)
-        return;
-    emit sig_closeDlg();
-    reject();
 }
 
 void DecryptDialogFrame::showWarning(int textId, const QString& defaultText)

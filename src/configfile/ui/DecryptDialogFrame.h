@@ -19,17 +19,24 @@ public:
     explicit DecryptDialogFrame(const QString& title, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
+    // Every way of closing without finishing (close button, Cancel, Escape) ends here.
     void reject() override;
 
 signals:
     void sig_closeDlg();
 
 protected:
+    struct ActionButtons
+    {
+        QPushButton* decryption = nullptr;
+        QPushButton* cancel = nullptr;
+    };
+
     // Layout below the title bar for the dialog's own controls.
     QVBoxLayout* bodyLayout() const { return m_body; }
+    // Adds the row of "Decryption" (the default button) and "Cancel" at the bottom of the body.
+    ActionButtons addActionButtons();
     void setBusy(bool busy);
-    // Closes as the close button does.
-    void closeDialog();
     // A message box titled "Warning".
     void showWarning(int textId, const QString& defaultText);
     // The outcome of a text file decryption: success, wrong password or failure, all under "Warning".

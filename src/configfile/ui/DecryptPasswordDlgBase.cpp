@@ -2,7 +2,6 @@
 
 #include "app/Language.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,20 +17,11 @@ DecryptPasswordDlgBase::DecryptPasswordDlgBase(QWidget* parent)
     m_passwordEdit->setMinimumWidth(320);
     prompt->setBuddy(m_passwordEdit);
 
-    m_decryptionBtn = new QPushButton(langText(90075, QStringLiteral("Decryption")), this);
-    m_decryptionBtn->setObjectName(QStringLiteral("decryptionButton"));
-    m_decryptionBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(langText(76001, QStringLiteral("Cancel")), this);
-    m_cancelBtn->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelBtn->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_decryptionBtn);
-    buttons->addWidget(m_cancelBtn);
     bodyLayout()->addWidget(prompt);
     bodyLayout()->addWidget(m_passwordEdit);
-    bodyLayout()->addLayout(buttons);
+    const ActionButtons buttons = addActionButtons();
+    m_decryptionBtn = buttons.decryption;
+    m_cancelBtn = buttons.cancel;
     m_passwordEdit->setFocus();
 }
 

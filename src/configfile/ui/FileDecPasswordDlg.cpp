@@ -23,7 +23,7 @@ void FileDecPasswordDlg::onDecryptionBtnClick()
 
 void FileDecPasswordDlg::onCancelBtnClick()
 {
-    closeDialog();
+    reject();
 }
 
 void FileDecPasswordDlg::onDecryptFinished(const DecryptResult& result)

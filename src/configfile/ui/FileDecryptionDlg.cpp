@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,19 +49,10 @@ FileDecryptionDlg::FileDecryptionDlg(QWidget* parent)
     grid->addWidget(m_fileTypeCombo, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    m_decryptionBtn = new QPushButton(langText(90075, QStringLiteral("Decryption")), this);
-    m_decryptionBtn->setObjectName(QStringLiteral("decryptionButton"));
-    m_decryptionBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(langText(76001, QStringLiteral("Cancel")), this);
-    m_cancelBtn->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelBtn->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_decryptionBtn);
-    buttons->addWidget(m_cancelBtn);
-
     bodyLayout()->addLayout(grid);
-    bodyLayout()->addLayout(buttons);
+    const ActionButtons buttons = addActionButtons();
+    m_decryptionBtn = buttons.decryption;
+    m_cancelBtn = buttons.cancel;
 
     connect(browseBtn, &QPushButton::clicked, this, &FileDecryptionDlg::onBrowseBtnClick);
     connect(m_decryptionBtn, &QPushButton::clicked, this, &FileDecryptionDlg::onDecryptionBtnClick);
@@ -138,7 +128,7 @@ void FileDecryptionDlg::onBrowseBtnClick()
 
 void FileDecryptionDlg::onCancelBtnClick()
 {
-    closeDialog();
+    reject();
 }
 
 // The folder of the file named in the field, else where exported configuration files are saved.
