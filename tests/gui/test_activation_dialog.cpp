@@ -1,3 +1,4 @@
+#include "PrivateSecretService.h"
 #include "app/ui/SecretStore.h"
 #include "ipc/ActivationSettings.h"
 #include "ipc/ui/ActivationDlg.h"
@@ -6,8 +7,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +18,13 @@ namespace {
 class ActivationDialog : public ::testing::Test
 {
 protected:
-    void SetUp() override { qputenv("KESTRIX_HOME", m_home.path().toUtf8()); }
+    static void SetUpTestSuite() { s_service = std::make_unique<PrivateSecretService>(); }
+    static void TearDownTestSuite() { s_service.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_service->ok()) << s_service->error().toStdString();
+        qputenv("KESTRIX_HOME", m_home.path().toUtf8());
+    }
     void TearDown() override { qunsetenv("KESTRIX_HOME"); }
 
     template <typename T> static T* child(const ActivationDlg& dialog, const char* name)
@@ -31,9 +40,12 @@ protected:
         child<QLineEdit>(dialog, "confirm_lineEdit")->setText(confirm);
     }
 
+    static std::unique_ptr<PrivateSecretService> s_service;
     QTemporaryDir m_home;
     SecretStore m_store{QStringLiteral("Kestrix Tools activation test")};
 };
+
+std::unique_ptr<PrivateSecretService> ActivationDialog::s_service;
 
 } // namespace
 
