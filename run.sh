@@ -10,10 +10,23 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST
 cmake --build "$build" -j "$(nproc)"
 bin="$PWD/$build/bin"
 
+# The demo runs on a simulated LAN (scripts/simlan: network namespaces, 40 simulated cameras in two
+# subnets and 4 NVRs), never on this machine's real adapters; namespaces need root.
+export KESTRIX_BIN_DIR="$bin"
+demo=(scripts/simlan run --cameras 40 --nvrs 4 --)
+if [[ $(id -u) -ne 0 ]]; then
+    echo "The simulated LAN of the demo needs root (network namespaces): run sudo ./run.sh." >&2
+    demo=()
+fi
+
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display found: running a headless start-up check instead of opening the window."
     KESTRIX_HOME=$(mktemp -d) KESTRIX_EXIT_AFTER_MS=3000 QT_QPA_PLATFORM=offscreen "$bin/kestrix-tools"
     echo "Kestrix Tools $("$bin/kestrix-cli" --version) started and closed cleanly (headless check)."
-    exit 0
+    [[ ${#demo[@]} -gt 0 ]] || exit 0
+    echo "Devices found on the simulated LAN:"
+    exec "${demo[@]}" "$bin/kestrix-cli" search
 fi
-exec "$bin/kestrix-tools" "$@"
+# The window reaches the display from inside the namespace through the display's socket file (and
+# XAUTHORITY / XDG_RUNTIME_DIR, which pass through); a display reached over TCP is not reachable there.
+exec "${demo[@]}" "$bin/kestrix-tools" "$@"

@@ -415,7 +415,7 @@ void CZvsp::pendingCheckLoop()
 void CZvsp::checkPending()
 {
     QMutexLocker locker(&m_callbackMutex);
-    const qint64 now = m_clock.wallSeconds();
+    const qint64 now = m_clock.nowMs();
     // Without a receiver a time-out would vanish; another engine (or a later round) reports it.
     if (m_callback) {
         for (const ZvIpcInfo& expired : ZvspPendingTable::instance().takeExpired(now)) {
@@ -499,7 +499,7 @@ int CZvsp::modifyIpc(const ZvIpcInfo& target)
     pending.rawPath = 1;
     // Registered before it goes out, so that even the quickest answer finds its request; a failed send
     // stays registered and ends in a time-out.
-    ZvspPendingTable::instance().add(pending, m_clock.wallSeconds());
+    ZvspPendingTable::instance().add(pending, m_clock.wallSeconds(), m_clock.nowMs());
     if (m_capture->send(frame) != 0)
         zvPrint(QStringLiteral("Send Packet Failed.\n"));
     return 0;
@@ -544,11 +544,12 @@ int CZvsp::sendChallenge(const quint8* deviceMac, const QString& publicKey, Zvsp
     std::memcpy(pending.mac, deviceMac, ZvMac::kSize);
     pending.requestKind = cameraKind(kind);
     pending.rawPath = raw ? 1 : 0;
-    const qint64 now = m_clock.wallSeconds();
+    const qint64 wall = m_clock.wallSeconds();
+    const qint64 now = m_clock.nowMs();
     if (nvr)
-        ZvspNvrPendingTable::instance().add(nvrKind(kind), mac, now);
+        ZvspNvrPendingTable::instance().add(nvrKind(kind), mac, wall, now);
     else
-        ZvspPendingTable::instance().add(pending, now);
+        ZvspPendingTable::instance().add(pending, wall, now);
     if (sendDocument(datagram, ZvspFrames::ChallengeRequest, raw) == 0)
         return 0;
     if (nvr)
@@ -576,11 +577,12 @@ int CZvsp::sendActivate(const quint8* deviceMac, const QString& password, const 
     std::memcpy(pending.mac, deviceMac, ZvMac::kSize);
     pending.requestKind = kind;
     pending.rawPath = raw ? 1 : 0;
-    const qint64 now = m_clock.wallSeconds();
+    const qint64 wall = m_clock.wallSeconds();
+    const qint64 now = m_clock.nowMs();
     if (nvr)
-        ZvspNvrPendingTable::instance().add(nvrRequest, mac, now);
+        ZvspNvrPendingTable::instance().add(nvrRequest, mac, wall, now);
     else
-        ZvspPendingTable::instance().add(pending, now);
+        ZvspPendingTable::instance().add(pending, wall, now);
     if (sendDocument(datagram, ZvspFrames::ActivateRequest, raw) == 0)
         return 0;
     if (nvr)

@@ -83,10 +83,10 @@ public:
     // What the threads do with one received frame or datagram; public so that tests can feed bytes.
     void handleFrame(const char* data, std::size_t size);
     void handleDatagram(const char* data, std::size_t size);
-    // One round of the pending-request checker.
-    void checkPending();
 
 private:
+    // One round of the pending-request checker.
+    void checkPending();
     void captureLoop();
     void udpReceiveLoop();
     void udpSearchLoop();

@@ -173,6 +173,15 @@ void IpcDeviceLists::replay()
 {
     emit deleteAllIpcItem();
     QMutexLocker all(&m_allMutex);
+    // Everything is announced now; what waited for the next flush would come a second time.
+    {
+        QMutexLocker queue(&m_newMutex);
+        m_new.clear();
+    }
+    {
+        QMutexLocker queue(&m_newFilteredMutex);
+        m_newFiltered.clear();
+    }
     for (const auto& item : m_all)
         emit insertIpcItem(item.get());
     QMutexLocker filtered(&m_filteredMutex);

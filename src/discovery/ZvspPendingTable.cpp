@@ -6,9 +6,9 @@
 
 namespace {
 
-bool isLate(qint64 sentSeconds, qint64 nowSeconds)
+bool isLate(qint64 sentMs, qint64 nowMs)
 {
-    return nowSeconds - sentSeconds > ZvspPendingTable::kTimeoutSeconds;
+    return nowMs - sentMs >= ZvspPendingTable::kTimeoutMs;
 }
 
 } // namespace
@@ -19,12 +19,13 @@ ZvspPendingTable& ZvspPendingTable::instance()
     return table;
 }
 
-bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 nowSeconds)
+bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 nowMs)
 {
     Slot entry;
     static_cast<ZvIpcInfo&>(entry) = request;
     // The slot's result word is its send time; 0 would read as a free slot.
-    entry.result = static_cast<qint32>(qMax<qint64>(nowSeconds, 1));
+    entry.result = static_cast<qint32>(qMax<qint64>(wallSeconds, 1));
+    entry.sentMs = nowMs;
     QMutexLocker locker(&m_mutex);
     return m_slots.put(entry, [&](const Slot& slot) {
         return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
@@ -46,12 +47,12 @@ bool ZvspPendingTable::take(const quint8* mac, ZvIpcInfo* matched)
     return found;
 }
 
-QVector<ZvIpcInfo> ZvspPendingTable::takeExpired(qint64 nowSeconds)
+QVector<ZvIpcInfo> ZvspPendingTable::takeExpired(qint64 nowMs)
 {
     QVector<ZvIpcInfo> expired;
     QMutexLocker locker(&m_mutex);
     m_slots.takeIf([&](const Slot& slot) {
-        if (!isLate(slot.result, nowSeconds))
+        if (!isLate(slot.sentMs, nowMs))
             return false;
         expired.append(slot);
         expired.last().result = ZvIpcInfo::TimedOut;
@@ -85,9 +86,9 @@ ZvspNvrPendingTable& ZvspNvrPendingTable::instance()
     return table;
 }
 
-bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 nowSeconds)
+bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 wallSeconds, qint64 nowMs)
 {
-    const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(nowSeconds, 1)};
+    const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(wallSeconds, 1), nowMs};
     QMutexLocker locker(&m_mutex);
     return m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
 }
@@ -105,12 +106,12 @@ bool ZvspNvrPendingTable::take(const QString& mac)
     return found;
 }
 
-QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowSeconds)
+QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowMs)
 {
     QVector<Entry> expired;
     QMutexLocker locker(&m_mutex);
     m_slots.takeIf([&](const Entry& slot) {
-        if (!isLate(slot.time, nowSeconds))
+        if (!isLate(slot.sentMs, nowMs))
             return false;
         expired.append(slot);
         return true;

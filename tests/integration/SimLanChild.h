@@ -26,9 +26,9 @@ inline bool inside()
     return qEnvironmentVariableIsSet("KESTRIX_SIMLAN_CHILD");
 }
 
-// Outside: runs the current test again inside a simulated LAN with this fleet; the current test fails
-// when that run fails. Skips when not root.
-inline void runInside(const QByteArray& fleetJson, int timeoutMs)
+// Outside: runs the current test again inside a simulated LAN with this fleet (and further simlan
+// options such as "--adapters 2"); the current test fails when that run fails. Skips when not root.
+inline void runInside(const QByteArray& fleetJson, int timeoutMs, const QStringList& simlanOptions = {})
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "simulated LANs need root (network namespaces)";
@@ -44,10 +44,11 @@ inline void runInside(const QByteArray& fleetJson, int timeoutMs)
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(TestSupport::sourceDir() + QStringLiteral("/scripts/simlan"),
-              {QStringLiteral("run"), QStringLiteral("--fleet"), fleetPath, QStringLiteral("--"),
-               QCoreApplication::applicationFilePath(),
-               QStringLiteral("--gtest_filter=%1.%2")
-                   .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+              QStringList{QStringLiteral("run"), QStringLiteral("--fleet"), fleetPath} + simlanOptions +
+                  QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=%1.%2")
+                                  .arg(QString::fromLatin1(test->test_suite_name()),
+                                       QString::fromLatin1(test->name()))});
     ASSERT_TRUE(run.waitForStarted()) << run.errorString().toStdString();
     const bool ended = run.waitForFinished(timeoutMs);
     if (!ended)

@@ -1,0 +1,308 @@
+// The camera lists: merge, one-second rule, filtered list, flush and lost-device sweeps, driven by a
+// manual clock and by stepping the timers' work by hand.
+#include "app/Clock.h"
+#include "discovery/IpcDeviceLists.h"
+#include "discovery/ZvMac.h"
+
+#include <QCoreApplication>
+#include <QVector>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+ZvIpcInfo camera(int index, int active = 1)
+{
+    ZvIpcInfo record;
+    const quint8 mac[6] = {
+        0xaa, 0xbb, 0xcc, 0x00, static_cast<quint8>(index >> 8), static_cast<quint8>(index)};
+    std::copy(mac, mac + 6, record.mac);
+    record.activeStatus = active;
+    ZvText::copy(record.ipv4Address, QStringLiteral("198.18.0.%1").arg(index % 250 + 1));
+    return record;
+}
+
+QString macOf(int index)
+{
+    return ZvMac::toDisplay(camera(index).mac);
+}
+
+// Everything the lists raised, in order of arrival.
+struct Raised
+{
+    QVector<ZvIpcInfoEx*> inserted, filteredInserted, updated, filteredUpdated, searchDeleted, deleted;
+    int deletedAll = 0;
+
+    explicit Raised(IpcDeviceLists& lists)
+    {
+        const auto into = [&](QVector<ZvIpcInfoEx*>& list) {
+            return [&list](ZvIpcInfoEx* item) { list.append(item); };
+        };
+        QObject::connect(&lists, &IpcDeviceLists::insertIpcItem, &m_context, into(inserted));
+        QObject::connect(&lists, &IpcDeviceLists::insertFilterIpcItem, &m_context, into(filteredInserted));
+        QObject::connect(&lists, &IpcDeviceLists::updateIpcItem, &m_context, into(updated));
+        QObject::connect(&lists, &IpcDeviceLists::updateFilterIpcItem, &m_context, into(filteredUpdated));
+        QObject::connect(&lists, &IpcDeviceLists::deleteIpcSearchItem, &m_context, into(searchDeleted));
+        QObject::connect(&lists, &IpcDeviceLists::deleteIpcItem, &m_context, into(deleted));
+        QObject::connect(&lists, &IpcDeviceLists::deleteAllIpcItem, &m_context, [this] { ++deletedAll; });
+    }
+
+private:
+    QObject m_context;
+};
+
+struct Lists
+{
+    ManualClock clock;
+    IpcDeviceLists lists;
+    explicit Lists(int compileMode = 0) : lists(clock, compileMode) {}
+
+    // A refresh: the short sweep is armed and the tick counter starts over.
+    void refresh()
+    {
+        lists.markRefreshed();
+        lists.startTimers();
+        lists.stopTimers();
+    }
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            lists.sweepTick();
+    }
+};
+
+TEST(DeviceListsTest, AnswersWithinOneSecondMakeOneInsertion)
+{
+    Lists t;
+    Raised raised(t.lists);
+    const auto& inserted = raised.inserted;
+    const auto& updated = raised.updated;
+    t.lists.addOrUpdate(camera(1), false);
+    t.clock.advance(900);
+    t.lists.addOrUpdate(camera(1), false); // the UDP twin of the raw answer
+    t.lists.flush();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(updated.count(), 0);
+
+    t.clock.advance(100); // the next second
+    ZvIpcInfo renamed = camera(1);
+    ZvText::copy(renamed.deviceName, QStringLiteral("renamed"));
+    t.lists.addOrUpdate(renamed, false);
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated.at(0)->deviceName(), QLatin1String("renamed"));
+    t.lists.flush();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(t.lists.count(), 1);
+}
+
+TEST(DeviceListsTest, MacMatchingIgnoresCase)
+{
+    Lists t;
+    t.lists.addOrUpdate(camera(0x2a), false);
+    EXPECT_EQ(t.lists.indexOfAll(QStringLiteral("aa:bb:cc:00:00:2a")), 0);
+    EXPECT_EQ(t.lists.indexOfFiltered(QStringLiteral("AA:BB:CC:00:00:2A")), 0);
+    EXPECT_EQ(t.lists.indexOfAll(QStringLiteral("AA:BB:CC:00:00:2B")), -1);
+}
+
+TEST(DeviceListsTest, ExcludedAnswerLeavesOnlyTheFilteredList)
+{
+    Lists t;
+    Raised raised(t.lists);
+    const auto& filteredInserted = raised.filteredInserted;
+    const auto& filteredUpdated = raised.filteredUpdated;
+    const auto& deleted = raised.deleted;
+    t.lists.addOrUpdate(camera(1), false);
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(1), false);
+    EXPECT_EQ(filteredUpdated.count(), 1);
+
+    // Not activated any more: out of the filtered list before it was even announced there.
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(1, 0), true);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(t.lists.filteredCount(), 0);
+    EXPECT_EQ(t.lists.count(), 1);
+    t.lists.flush();
+    EXPECT_EQ(filteredInserted.count(), 0);
+
+    // Activated again: back in, announced with the next flush.
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(1), false);
+    t.lists.flush();
+    EXPECT_EQ(filteredInserted.count(), 1);
+    EXPECT_EQ(t.lists.filteredCount(), 1);
+}
+
+// Thresholds of the three sweeps: (compile mode, seconds of silence, sweep reached by ticks since the
+// refresh, whether the short sweep is armed) -> removed, and with which signals.
+struct SweepCase
+{
+    const char* name;
+    int compileMode;
+    int silentSeconds;
+    int ticks;
+    bool afterRefresh;
+    bool removed;
+    bool searchTableToo; // deleteIpcSearchItem as well as deleteIpcItem
+};
+
+class SweepThresholds : public ::testing::TestWithParam<SweepCase>
+{
+};
+
+TEST_P(SweepThresholds, RemoveSilentCamerasAtTheirThreshold)
+{
+    const SweepCase c = GetParam();
+    Lists t(c.compileMode);
+    t.lists.addOrUpdate(camera(1), false);
+    t.lists.addOrUpdate(camera(2), false);
+    // Silent for a second less than the case until the last tick; camera 2 keeps answering.
+    t.clock.advance((c.silentSeconds - 1) * 1000LL);
+    t.lists.addOrUpdate(camera(2), false);
+    if (c.afterRefresh)
+        t.refresh();
+    else
+        t.lists.startTimers(), t.lists.stopTimers();
+    t.ticks(c.ticks - 1);
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(2), false);
+    Raised raised(t.lists);
+    const auto& searchDeleted = raised.searchDeleted;
+    const auto& deleted = raised.deleted;
+    const auto& inserted = raised.inserted;
+    t.ticks(1);
+    EXPECT_EQ(deleted.count(), c.removed ? 1 : 0);
+    EXPECT_EQ(searchDeleted.count(), c.removed && c.searchTableToo ? 1 : 0);
+    EXPECT_EQ(t.lists.count(), c.removed ? 1 : 2);
+    EXPECT_EQ(t.lists.indexOfFiltered(macOf(1)), c.removed ? -1 : 0);
+    // A camera lost before its first announcement is never announced.
+    t.lists.flush();
+    EXPECT_EQ(inserted.count(), c.removed ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceListsTest, SweepThresholds,
+    ::testing::Values(SweepCase{"ThreeSecondsAfterRefreshSilentFor4", 0, 4, 30, true, true, true},
+                      SweepCase{"ThreeSecondsAfterRefreshSilentFor3", 0, 3, 30, true, false, false},
+                      SweepCase{"NoShortSweepWithoutRefresh", 0, 10, 30, false, false, false},
+                      SweepCase{"FiveSecondSweepAt64", 0, 64, 50, false, true, false},
+                      SweepCase{"FiveSecondSweepAt63", 0, 63, 50, false, false, false},
+                      SweepCase{"ThirtySecondSweepAt64", 0, 64, 300, false, true, true},
+                      SweepCase{"CompileMode2KeepsAt119", 2, 119, 300, false, false, false},
+                      SweepCase{"CompileMode2RemovesAt120", 2, 120, 300, false, true, true}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+TEST(DeviceListsTest, ShortSweepRunsOncePerRefresh)
+{
+    Lists t;
+    t.lists.addOrUpdate(camera(1), false);
+    t.refresh();
+    t.ticks(30);
+    t.clock.advance(5000);
+    Raised raised(t.lists);
+    const auto& deleted = raised.deleted;
+    t.ticks(30); // a multiple of 30 again, but the short sweep is spent
+    EXPECT_EQ(deleted.count(), 0);
+    t.refresh();
+    t.ticks(30);
+    EXPECT_EQ(deleted.count(), 1);
+}
+
+TEST(DeviceListsTest, KeptCameraIsSignalledButStaysListed)
+{
+    Lists t;
+    t.lists.addOrUpdate(camera(1), false);
+    t.lists.find(macOf(1))->setKeepFlag(1);
+    t.clock.advance(64000);
+    Raised raised(t.lists);
+    const auto& deleted = raised.deleted;
+    t.ticks(50);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(t.lists.count(), 1);
+}
+
+// A queued signal posted before a sweep still meets a living item: items die behind the event queue.
+TEST(DeviceListsTest, QueuedSignalsNeverCarryADestroyedItem)
+{
+    Lists t;
+    QString seenMac;
+    QObject receiver;
+    QObject::connect(
+        &t.lists, &IpcDeviceLists::updateIpcItem, &receiver,
+        [&](ZvIpcInfoEx* item) { seenMac = item->mac(); }, Qt::QueuedConnection);
+    t.lists.addOrUpdate(camera(1), false);
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(1), false); // update posted
+    t.clock.advance(64000);
+    t.ticks(50); // swept and destroyed after the posted update
+    EXPECT_EQ(t.lists.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seenMac, macOf(1));
+}
+
+TEST(DeviceListsTest, ReplayAndClear)
+{
+    Lists t;
+    t.lists.addOrUpdate(camera(1), false);
+    t.lists.addOrUpdate(camera(2, 0), true);
+    Raised raised(t.lists);
+    const auto& inserted = raised.inserted;
+    const auto& filtered = raised.filteredInserted;
+    t.lists.replay();
+    EXPECT_EQ(raised.deletedAll, 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(filtered.count(), 1);
+    t.lists.clear();
+    EXPECT_EQ(raised.deletedAll, 2);
+    EXPECT_EQ(t.lists.count(), 0);
+    t.lists.flush();
+    EXPECT_EQ(inserted.count(), 2);
+    QCoreApplication::processEvents();
+}
+
+// Discovery threads merge while the owner thread flushes, sweeps, replays and clears: the lock order
+// (all-cameras list first, then one queue) holds and nothing is lost or doubled. Run under
+// ThreadSanitizer to check the order.
+TEST(DeviceListsTest, ConcurrentMergesKeepTheListsConsistent)
+{
+    Lists t;
+    QHash<ZvIpcInfoEx*, int> announced;
+    QObject::connect(&t.lists, &IpcDeviceLists::insertIpcItem, [&](ZvIpcInfoEx* item) { ++announced[item]; });
+    QObject::connect(&t.lists, &IpcDeviceLists::deleteAllIpcItem, [&] { announced.clear(); });
+    std::atomic<bool> running{true};
+    std::vector<std::thread> engines;
+    for (int e = 0; e < 4; ++e) {
+        engines.emplace_back([&, e] {
+            int round = 0;
+            while (running) {
+                for (int i = 0; i < 200; ++i)
+                    t.lists.addOrUpdate(camera(i, (i + round + e) % 3 ? 1 : 0), (i + round) % 4 == 0);
+                ++round;
+            }
+        });
+    }
+    for (int step = 0; step < 200; ++step) {
+        t.clock.advance(700);
+        t.lists.flush();
+        t.lists.sweepTick();
+        for (ZvIpcInfoEx* item : t.lists.filteredItems())
+            item->mac();
+        if (step % 50 == 0)
+            t.lists.replay();
+        if (step == 120)
+            t.lists.clear();
+        QCoreApplication::processEvents();
+    }
+    running = false;
+    for (std::thread& engine : engines)
+        engine.join();
+    t.lists.flush();
+    EXPECT_EQ(t.lists.count(), 200);
+    for (int count : qAsConst(announced))
+        EXPECT_EQ(count, 1);
+    EXPECT_EQ(announced.size(), 200);
+}
+
+} // namespace
