@@ -1,3 +1,4 @@
+#include "app/Language.h"
 #include "calculator/BitrateTables.h"
 #include "calculator/RecorderCatalogue.h"
 #include "calculator/ui/CalMainPanel.h"
@@ -10,6 +11,7 @@
 #include "calculator/ui/CalculateForIpcPanel.h"
 #include "calculator/ui/CalculateForNvrPanel.h"
 #include "calculator/ui/RecorderAssignmentView.h"
+#include "support/TestSupport.h"
 #include "widgets/ui/MessageTipBox.h"
 
 #include <QApplication>
@@ -463,4 +465,27 @@ TEST(CalculatorMainPanel, SwitchesPagesByIndexAndButtons)
     EXPECT_TRUE(child<QPushButton>(&panel, "calcForNvrButton")->isChecked());
     EXPECT_NE(child<QWidget>(&panel, "calForIpcPage"), nullptr);
     EXPECT_NE(child<QLabel>(&panel, "versionLabel"), nullptr);
+}
+
+TEST(CalculatorMainPanel, LanguageChangeRelabelsPagesAndRows)
+{
+    QTemporaryDir dir;
+    TestSupport::writeFile(
+        dir.filePath(QStringLiteral("de.lng")),
+        "[LANGUAGE]\nLanguage=Deutsch\nLangID=1031\n[PROMPT]\n100017=NVR hinzuf\xc3\xbcgen\n"
+        "100026=Haupt\n100031=Bitrate(kbps)\n");
+    TestSupport::writeFile(dir.filePath(QStringLiteral("en.lng")),
+                           "[LANGUAGE]\nLanguage=English\nLangID=1033\n");
+    setLanguageDirectory(dir.path());
+    CalMainPanel panel;
+    ASSERT_TRUE(panel.diskPanel()->appendChannels(channelOf(4096), 1));
+    selectLanguageByName(QStringLiteral("Deutsch"));
+    panel.changeLanguage();
+    EXPECT_EQ(child<QPushButton>(panel.ipcPanel(), "addNvrPushButton")->text(),
+              QStringLiteral("NVR hinzuf\u00fcgen"));
+    EXPECT_EQ(panel.diskPanel()->table()->item(0, 3)->text(), QStringLiteral("Haupt"));
+    EXPECT_EQ(panel.diskPanel()->table()->horizontalHeaderItem(7)->text(), QStringLiteral("Bitrate(kbps)"));
+    // Back to the built-in texts for whatever runs next.
+    selectLanguageByName(QStringLiteral("English"));
+    setLanguageDirectory(QString());
 }
