@@ -28,6 +28,48 @@ void copyBounded(char* destination, std::size_t size, const char* source, std::s
     std::memset(destination + count, 0, size - count);
 }
 
+void copyBounded(char* destination, std::size_t size, QStringView source)
+{
+    if (size == 0)
+        return;
+    auto* out = reinterpret_cast<unsigned char*>(destination);
+    std::size_t used = 0;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        char32_t code = source[i].unicode();
+        if (code == 0)
+            break;
+        if (QChar::isHighSurrogate(code) && i + 1 < source.size() &&
+            QChar::isLowSurrogate(source[i + 1].unicode()))
+            code = QChar::surrogateToUcs4(static_cast<char16_t>(code), source[++i].unicode());
+        else if (QChar::isSurrogate(code))
+            code = QChar::ReplacementCharacter;
+        const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (used + length > size - 1)
+            break;
+        switch (length) {
+        case 1:
+            out[used] = static_cast<unsigned char>(code);
+            break;
+        case 2:
+            out[used] = static_cast<unsigned char>(0xC0 | code >> 6);
+            out[used + 1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+            break;
+        case 3:
+            out[used] = static_cast<unsigned char>(0xE0 | code >> 12);
+            out[used + 1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+            out[used + 2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+            break;
+        default:
+            out[used] = static_cast<unsigned char>(0xF0 | code >> 18);
+            out[used + 1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+            out[used + 2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+            out[used + 3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        }
+        used += length;
+    }
+    std::memset(destination + used, 0, size - used);
+}
+
 int decimal(const char* text, std::size_t length)
 {
     std::size_t i = 0;

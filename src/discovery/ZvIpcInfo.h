@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <cstddef>
 #include <type_traits>
@@ -11,6 +12,8 @@
 namespace ZvText {
 
 void copyBounded(char* destination, std::size_t size, const char* source, std::size_t length);
+// The same for UTF-16 text, encoded to UTF-8 straight into the field.
+void copyBounded(char* destination, std::size_t size, QStringView source);
 // Decimal text as devices send it: optional blanks and sign, then digits; reading stops at the first
 // other character, an empty or non-numeric text is 0 and values beyond the int range are clamped.
 int decimal(const char* text, std::size_t length);
@@ -33,7 +36,7 @@ template <std::size_t N> void copy(char (&destination)[N], const QByteArray& sou
 
 template <std::size_t N> void copy(char (&destination)[N], const QString& source)
 {
-    copy(destination, source.toUtf8());
+    copyBounded(destination, N, QStringView(source));
 }
 
 template <std::size_t N> QByteArray bytes(const char (&source)[N])

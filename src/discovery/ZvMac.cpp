@@ -16,26 +16,38 @@ int hexValue(int c)
     return -1;
 }
 
-QString format(const quint8* mac, const char* pattern)
+// Discovery formats a MAC for every answer it reads, so this avoids a printf-style pass.
+QString format(const quint8* mac, const char* digits, char separator)
 {
-    return QString::asprintf(pattern, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    QString text(separator ? 17 : 12, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < kSize; ++i) {
+        if (separator && i > 0)
+            *out++ = QLatin1Char(separator);
+        *out++ = QLatin1Char(digits[mac[i] >> 4]);
+        *out++ = QLatin1Char(digits[mac[i] & 0x0F]);
+    }
+    return text;
 }
+
+const char kUpper[] = "0123456789ABCDEF";
+const char kLower[] = "0123456789abcdef";
 
 } // namespace
 
 QString toDisplay(const quint8* mac)
 {
-    return format(mac, "%02X:%02X:%02X:%02X:%02X:%02X");
+    return format(mac, kUpper, ':');
 }
 
 QString toColonLower(const quint8* mac)
 {
-    return format(mac, "%02x:%02x:%02x:%02x:%02x:%02x");
+    return format(mac, kLower, ':');
 }
 
 QString toHexLower(const quint8* mac)
 {
-    return format(mac, "%02x%02x%02x%02x%02x%02x");
+    return format(mac, kLower, 0);
 }
 
 QString normalized(const QString& text)

@@ -47,22 +47,15 @@ void copyText(char (&destination)[N], const ZvspDocument& document, QLatin1Strin
 
 void readSearchMembers(const ZvspDocument& document, ZvIpcInfo& record)
 {
+    for (const ZvspSearchAnswer::TextMember& member : ZvspSearchAnswer::kSearchTextMembers)
+        member.copy(record, document.value(QLatin1String(member.key)));
+    copyText(record.serialNumber, document, QLatin1String("SN"));
     record.activeStatus = numberOrOne(document, QLatin1String("ActiveStatus"));
-    copyText(record.ipv4Address, document, QLatin1String("IPv4Address"));
     record.httpPort = number(document, QLatin1String("HttpPort"));
     record.httpEnable = numberOrOne(document, QLatin1String("HttpEnable")) != 0 ? 1 : 0;
     record.httpsEnable = number(document, QLatin1String("HttpsEnable")) != 0 ? 1 : 0;
     record.httpsPort = number(document, QLatin1String("HttpsPort"));
-    copyText(record.subnetMask, document, QLatin1String("IPv4SubnetMask"));
-    copyText(record.gateway, document, QLatin1String("IPv4Gateway"));
-    copyText(record.dns, document, QLatin1String("DNSIp"));
-    copyText(record.model, document, QLatin1String("Model"));
-    copyText(record.software, document, QLatin1String("Software"));
-    copyText(record.hardware, document, QLatin1String("Hardware"));
-    copyText(record.deviceName, document, QLatin1String("DeviceName"));
-    copyText(record.oemModel, document, QLatin1String("OemModel"));
     record.runtime = number(document, QLatin1String("Runtime"));
-    copyText(record.serialNumber, document, QLatin1String("SN"));
     record.pwdStrengthType = document.contains(QLatin1String("PwdStrengthType"))
                                  ? number(document, QLatin1String("PwdStrengthType"))
                                  : -1;

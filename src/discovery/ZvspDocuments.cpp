@@ -2,6 +2,7 @@
 
 #include "discovery/ZvMac.h"
 #include "discovery/ZvspChecksum.h"
+#include "discovery/ZvspSearchAnswer.h"
 
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -89,19 +90,12 @@ void addTargetFamily(ZvspDocument& document, const QString& types, const quint8*
 void addSearchMembers(ZvspDocument& document, const ZvIpcInfo& record)
 {
     document.add(QStringLiteral("ActiveStatus"), QString::number(record.activeStatus));
-    document.add(QStringLiteral("IPv4Address"), ZvText::read(record.ipv4Address));
     document.add(QStringLiteral("HttpPort"), QString::number(record.httpPort));
     document.add(QStringLiteral("HttpEnable"), QString::number(record.httpEnable));
     document.add(QStringLiteral("HttpsEnable"), QString::number(record.httpsEnable));
     document.add(QStringLiteral("HttpsPort"), QString::number(record.httpsPort));
-    document.add(QStringLiteral("IPv4SubnetMask"), ZvText::read(record.subnetMask));
-    document.add(QStringLiteral("IPv4Gateway"), ZvText::read(record.gateway));
-    document.add(QStringLiteral("DNSIp"), ZvText::read(record.dns));
-    document.add(QStringLiteral("Model"), ZvText::read(record.model));
-    document.add(QStringLiteral("Software"), ZvText::read(record.software));
-    document.add(QStringLiteral("Hardware"), ZvText::read(record.hardware));
-    document.add(QStringLiteral("DeviceName"), ZvText::read(record.deviceName));
-    document.add(QStringLiteral("OemModel"), ZvText::read(record.oemModel));
+    for (const ZvspSearchAnswer::TextMember& member : ZvspSearchAnswer::kSearchTextMembers)
+        document.add(QString::fromLatin1(member.key), member.read(record));
     document.add(QStringLiteral("Runtime"), QString::number(record.runtime));
     document.add(QStringLiteral("SN"), ZvText::read(record.serialNumber));
     document.add(QStringLiteral("PwdStrengthType"), QString::number(record.pwdStrengthType));

@@ -13,6 +13,36 @@
 #include <limits>
 
 namespace ZvspSearchAnswer {
+
+#define ZV_TEXT_MEMBER(key, field)                                                                           \
+    TextMember                                                                                               \
+    {                                                                                                        \
+        key, offsetof(ZvIpcInfo, field), sizeof(ZvIpcInfo::field)                                            \
+    }
+const std::array<TextMember, 9> kSearchTextMembers = {
+    ZV_TEXT_MEMBER("IPv4Address", ipv4Address),
+    ZV_TEXT_MEMBER("IPv4SubnetMask", subnetMask),
+    ZV_TEXT_MEMBER("IPv4Gateway", gateway),
+    ZV_TEXT_MEMBER("DNSIp", dns),
+    ZV_TEXT_MEMBER("Model", model),
+    ZV_TEXT_MEMBER("Software", software),
+    ZV_TEXT_MEMBER("Hardware", hardware),
+    ZV_TEXT_MEMBER("DeviceName", deviceName),
+    ZV_TEXT_MEMBER("OemModel", oemModel),
+};
+#undef ZV_TEXT_MEMBER
+
+void TextMember::copy(ZvIpcInfo& record, const QString& text) const
+{
+    ZvText::copyBounded(reinterpret_cast<char*>(&record) + offset, size, QStringView(text));
+}
+
+QString TextMember::read(const ZvIpcInfo& record) const
+{
+    const char* field = reinterpret_cast<const char*>(&record) + offset;
+    return QString::fromUtf8(field, static_cast<int>(ZvText::boundedLength(field, size)));
+}
+
 namespace {
 
 struct FieldView
@@ -40,12 +70,6 @@ int jsonNumber(const QJsonObject& object, QLatin1String key)
         return ok ? number : -1;
     }
     return -1;
-}
-
-template <std::size_t N>
-void copyJsonText(char (&destination)[N], const QJsonObject& object, QLatin1String key)
-{
-    ZvText::copy(destination, object.value(key).toString());
 }
 
 template <std::size_t N> void copyField(char (&destination)[N], const FieldView& field)
@@ -79,16 +103,9 @@ bool parseJson(const QByteArray& text, ZvIpcInfo& record)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject object = document.object();
-    copyJsonText(record.ipv4Address, object, QLatin1String("IPv4Address"));
+    for (const TextMember& member : kSearchTextMembers)
+        member.copy(record, object.value(QLatin1String(member.key)).toString());
     record.httpPort = jsonNumber(object, QLatin1String("HttpPort"));
-    copyJsonText(record.subnetMask, object, QLatin1String("IPv4SubnetMask"));
-    copyJsonText(record.gateway, object, QLatin1String("IPv4Gateway"));
-    copyJsonText(record.dns, object, QLatin1String("DNSIp"));
-    copyJsonText(record.model, object, QLatin1String("Model"));
-    copyJsonText(record.software, object, QLatin1String("Software"));
-    copyJsonText(record.hardware, object, QLatin1String("Hardware"));
-    copyJsonText(record.deviceName, object, QLatin1String("DeviceName"));
-    copyJsonText(record.oemModel, object, QLatin1String("OemModel"));
     record.runtime = jsonNumber(object, QLatin1String("Runtime"));
     record.activeStatus = jsonNumber(object, QLatin1String("ActiveStatus"));
     record.pwdStrengthType = jsonNumber(object, QLatin1String("PwdStrengthType"));
@@ -140,16 +157,9 @@ void parseLegacy(const char* text, std::size_t size, ListContext context, ZvIpcI
 QByteArray buildJson(const ZvIpcInfo& record)
 {
     QJsonObject object;
-    object.insert(QLatin1String("IPv4Address"), ZvText::read(record.ipv4Address));
+    for (const TextMember& member : kSearchTextMembers)
+        object.insert(QLatin1String(member.key), member.read(record));
     object.insert(QLatin1String("HttpPort"), record.httpPort);
-    object.insert(QLatin1String("IPv4SubnetMask"), ZvText::read(record.subnetMask));
-    object.insert(QLatin1String("IPv4Gateway"), ZvText::read(record.gateway));
-    object.insert(QLatin1String("DNSIp"), ZvText::read(record.dns));
-    object.insert(QLatin1String("Model"), ZvText::read(record.model));
-    object.insert(QLatin1String("Software"), ZvText::read(record.software));
-    object.insert(QLatin1String("Hardware"), ZvText::read(record.hardware));
-    object.insert(QLatin1String("DeviceName"), ZvText::read(record.deviceName));
-    object.insert(QLatin1String("OemModel"), ZvText::read(record.oemModel));
     object.insert(QLatin1String("Runtime"), record.runtime);
     object.insert(QLatin1String("ActiveStatus"), record.activeStatus);
     object.insert(QLatin1String("PwdStrengthType"), record.pwdStrengthType);

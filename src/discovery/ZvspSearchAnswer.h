@@ -3,6 +3,8 @@
 #include "discovery/ZvIpcInfo.h"
 
 #include <QByteArray>
+#include <QString>
+#include <array>
 #include <cstddef>
 
 // The device text of a raw search answer (a JSON object, or the older ';'-separated field list) and
@@ -23,6 +25,20 @@ enum class ListContext
     Search,
     Modify
 };
+
+// A text member of a search answer and the record field it fills. The JSON object and the XML answer
+// document use the same names.
+struct TextMember
+{
+    const char* key;
+    std::size_t offset;
+    std::size_t size;
+
+    void copy(ZvIpcInfo& record, const QString& text) const;
+    QString read(const ZvIpcInfo& record) const;
+};
+// The texts that both answer forms carry.
+extern const std::array<TextMember, 9> kSearchTextMembers;
 
 // Reads the text that follows the frame header (at most 1023 bytes are looked at, up to the first
 // NUL): as a JSON object when it is one, otherwise as the field list. Fills the device fields of the

@@ -138,7 +138,8 @@ void BM_LegacyAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_LegacyAnswer);
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
+// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the ratios can be
+// printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -147,7 +148,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            nsPerIteration.insert(QString::fromStdString(run.benchmark_name()), run.GetAdjustedRealTime());
+            nsPerIteration.insert(QString::fromStdString(run.benchmark_name()), run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
 };

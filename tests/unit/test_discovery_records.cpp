@@ -52,6 +52,18 @@ TEST(ZvTextTest, CopiesAreBoundedAndTerminated)
     ZvText::copy(info.model, QString(30, QLatin1Char('a')) + QStringLiteral("\u00e9z"));
     EXPECT_EQ(ZvText::read(info.model), QString(30, QLatin1Char('a')));
 
+    // UTF-16 text is encoded whole characters at a time, like QString::toUtf8 up to the cut.
+    const QString mixed =
+        QStringLiteral("K\u00f6ln \u6771\u4eac ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("!");
+    ZvText::copy(info.model, mixed);
+    EXPECT_EQ(ZvText::bytes(info.model), mixed.toUtf8());
+    ZvText::copy(info.model, QString(28, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600"));
+    EXPECT_EQ(ZvText::bytes(info.model), QByteArray(28, 'a'));
+    ZvText::copy(info.model, QString(QChar(0xD800)) + QStringLiteral("x"));
+    EXPECT_EQ(ZvText::bytes(info.model), QByteArray("\xEF\xBF\xBDx"));
+    ZvText::copy(info.model, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+    EXPECT_EQ(ZvText::bytes(info.model), QByteArray("ab"));
+
     // A field filled to the brim (no NUL) is read only up to its end.
     std::memset(info.gateway, 'g', sizeof info.gateway);
     EXPECT_EQ(ZvText::read(info.gateway).size(), 32);
