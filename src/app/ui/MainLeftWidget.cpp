@@ -43,7 +43,7 @@ MainLeftWidget::MainLeftWidget(const FeatureFlags& flags, QWidget* parent) : QWi
     setObjectName(QStringLiteral("MainLeftWidget"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::ClickFocus);
-    setFixedWidth(184);
+    setFixedWidth(158);
 
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("navHeading"));

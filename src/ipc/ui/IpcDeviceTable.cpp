@@ -7,14 +7,15 @@
 
 namespace {
 
-IpcTableColumn textColumn(IpcField field, int headerId, const char* header, int width, bool sortByKey = false)
+IpcTableColumn textColumn(IpcField field, int headerId, const char* header, const char* sample,
+                          bool sortByKey = false)
 {
     IpcTableColumn column;
     column.field = field;
     column.column.kind = DeviceColumn::Kind::Text;
     column.column.headerId = headerId;
     column.column.headerText = QString::fromLatin1(header);
-    column.column.width = width;
+    column.column.sample = QString::fromLatin1(sample);
     column.column.sortByKey = sortByKey;
     return column;
 }
@@ -76,21 +77,21 @@ QVector<IpcTableColumn> IpcDeviceTable::networkPageColumns()
 {
     using Kind = DeviceColumn::Kind;
     return {
-        specialColumn(Kind::Check, 0, "", 34),
-        specialColumn(Kind::Number, 20065, "No.", 52),
-        textColumn(IpcField::DeviceName, 20000, "Device Name", 150),
-        textColumn(IpcField::Status, 111001, "Status", 82),
-        textColumn(IpcField::Mac, 20001, "MAC", 138),
-        textColumn(IpcField::Address, 20002, "IP", 118),
-        textColumn(IpcField::Port, 20003, "Port", 60),
-        textColumn(IpcField::Netmask, 20004, "Netmask", 118),
-        textColumn(IpcField::Gateway, 20005, "Gateway", 118),
-        textColumn(IpcField::Model, 20006, "Model", 130),
-        textColumn(IpcField::Uptime, 20031, "Run-up Time", 104, true),
-        textColumn(IpcField::Version, 20007, "Version", 150),
-        textColumn(IpcField::Hardware, 63038, "Hardware Version", 130),
-        specialColumn(Kind::WebPage, 63039, "Webpage", 78),
-        textColumn(IpcField::SerialNumber, 110009, "SN", 170),
+        specialColumn(Kind::Check, 0, "", 26),
+        specialColumn(Kind::Number, 20065, "No.", 40),
+        textColumn(IpcField::DeviceName, 20000, "Device Name", "Camera Lobby"),
+        textColumn(IpcField::Status, 111001, "Status", "Inactive"),
+        textColumn(IpcField::Mac, 20001, "MAC", "00:00:00:00:00:00"),
+        textColumn(IpcField::Address, 20002, "IP", "198.168.100.100"),
+        textColumn(IpcField::Port, 20003, "Port", "00000"),
+        textColumn(IpcField::Netmask, 20004, "Netmask", "255.255.255.0"),
+        textColumn(IpcField::Gateway, 20005, "Gateway", "198.168.100.100"),
+        textColumn(IpcField::Model, 20006, "Model", "KX-IPC-0000"),
+        textColumn(IpcField::Uptime, 20031, "Run-up Time", "00d 00:00:00", true),
+        textColumn(IpcField::Version, 20007, "Version", "V0.0.0 build 000000"),
+        textColumn(IpcField::Hardware, 63038, "Hardware Version", "V0.0"),
+        specialColumn(Kind::WebPage, 63039, "Webpage", 56),
+        textColumn(IpcField::SerialNumber, 110009, "SN", "KX0000000000"),
         specialColumn(Kind::Order, 0, "", 0),
     };
 }

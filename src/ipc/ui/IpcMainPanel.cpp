@@ -52,7 +52,7 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     m_splitter->addWidget(m_log);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({640, 200});
+    m_splitter->setSizes({700, 160});
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_splitter);

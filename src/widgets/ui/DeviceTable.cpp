@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -63,14 +64,13 @@ DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
     m_view->setShowGrid(false);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(30);
+    m_view->verticalHeader()->setDefaultSectionSize(27);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setHighlightSections(false);
+    m_header->setTextElideMode(Qt::ElideRight);
     m_header->setDefaultAlignment(Qt::AlignCenter);
-    m_header->setStretchLastSection(true);
     m_header->setMinimumSectionSize(28);
     for (int column = 0; column < m_layout.columns.size(); ++column) {
-        m_view->setColumnWidth(column, m_layout.columns[column].width);
         if (m_layout.columns[column].kind == DeviceColumn::Kind::Order)
             m_view->setColumnHidden(column, true);
     }
@@ -110,6 +110,52 @@ void DeviceTable::retranslate()
     for (const DeviceColumn& column : m_layout.columns)
         labels << (column.headerId > 0 ? langText(column.headerId, column.headerText) : column.headerText);
     m_model->setHorizontalHeaderLabels(labels);
+    computeBaseWidths();
+    fitColumns();
+}
+
+// Each column is as wide as its header and a typical value need, measured once per language rather
+// than from the rows (measuring 10,000 rows on every change would cost more than the table itself).
+void DeviceTable::computeBaseWidths()
+{
+    QFont bold = m_header->font();
+    bold.setBold(true);
+    const QFontMetrics headerMetrics(bold);
+    const QFontMetrics cellMetrics(m_view->font());
+    m_baseWidths.clear();
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        const DeviceColumn& spec = m_layout.columns[column];
+        int width = spec.width;
+        if (spec.kind != DeviceColumn::Kind::Check) {
+            const QString header = m_model->headerData(column, Qt::Horizontal).toString();
+            const int valueWidth = cellMetrics.horizontalAdvance(spec.sample) + 12;
+            // A long header over short values is elided rather than widening the column.
+            const int headerWidth = qMin(headerMetrics.horizontalAdvance(header) + 18, qMax(valueWidth, 76));
+            width = std::max({width, valueWidth, headerWidth});
+        }
+        m_baseWidths << width;
+    }
+}
+
+// Extra room goes to the value columns in proportion to their width; a narrow view scrolls instead.
+void DeviceTable::fitColumns()
+{
+    int total = 0;
+    int growable = 0;
+    for (int column = 0; column < m_baseWidths.size(); ++column) {
+        if (m_view->isColumnHidden(column))
+            continue;
+        total += m_baseWidths[column];
+        if (m_layout.columns[column].kind == DeviceColumn::Kind::Text)
+            growable += m_baseWidths[column];
+    }
+    const int extra = qMax(0, m_view->viewport()->width() - total - 2);
+    for (int column = 0; column < m_baseWidths.size(); ++column) {
+        int width = m_baseWidths[column];
+        if (growable > 0 && m_layout.columns[column].kind == DeviceColumn::Kind::Text)
+            width += extra * width / growable;
+        m_view->setColumnWidth(column, width);
+    }
 }
 
 void DeviceTable::insertRow(const DeviceRow& row)
@@ -406,6 +452,8 @@ bool DeviceTable::eventFilter(QObject* watched, QEvent* event)
         m_shiftHeld = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
     } else if (event->type() == QEvent::FocusOut) {
         m_shiftHeld = false;
+    } else if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
+        fitColumns();
     }
     return QWidget::eventFilter(watched, event);
 }

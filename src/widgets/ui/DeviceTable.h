@@ -29,7 +29,8 @@ struct DeviceColumn
     Kind kind = Kind::Text;
     int headerId = 0; // catalogue id of the header text (0: no header text)
     QString headerText;
-    int width = 110;
+    int width = 60; // least width in pixels
+    QString sample; // a typical value: the column is made wide enough for it
     bool sortable = true;
     bool searchable = true;
     bool sortByKey = false; // sort by the cell's numeric key rather than its text
@@ -125,6 +126,8 @@ private:
     void applyCheckState(int modelRow, Qt::CheckState state);
     int viewPosition(int modelRow) const;
     void countsUpdated();
+    void computeBaseWidths();
+    void fitColumns();
 
     DeviceTableLayout m_layout;
     CenterItemModel* m_model = nullptr;
@@ -145,4 +148,5 @@ private:
     int m_lastSortColumn = -1;
     bool m_sortFlag = false;
     std::function<bool(const QUrl&)> m_openUrl;
+    QVector<int> m_baseWidths;
 };
