@@ -2,12 +2,10 @@
 // dialog. The password comes from standard input (never from the command line, where other users
 // of the machine can read it).
 #include "CliCommand.h"
+#include "CliSecretInput.h"
 #include "configfile/ConfigFileDecryption.h"
 
 #include <QFile>
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,52 +20,6 @@ void printUsage(QTextStream& stream)
               "     3 NVR diagnose information\n"
               "Prints the path of the file or folder written. Exit codes: 0 done, 1 failed,\n"
               "2 wrong usage, 3 wrong password.\n";
-}
-
-// Turns off the terminal echo while the password is typed, and back on whatever happens.
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-        m_active = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &m_saved) == 0;
-        if (!m_active)
-            return;
-        termios quiet = m_saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    ~EchoOff()
-    {
-        if (m_active)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    termios m_saved{};
-    bool m_active = false;
-};
-
-// One line of standard input without its line end.
-QByteArray readPassword(QTextStream& err)
-{
-    EchoOff echoOff;
-    if (echoOff.active()) {
-        err << "Password: ";
-        err.flush();
-    }
-    QFile input;
-    QByteArray line;
-    if (input.open(stdin, QIODevice::ReadOnly))
-        line = input.readLine();
-    if (echoOff.active())
-        err << '\n';
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return line;
 }
 
 int runDecrypt(const QStringList& args, CliContext& context)
@@ -103,7 +55,7 @@ int runDecrypt(const QStringList& args, CliContext& context)
     const auto fileType = static_cast<ConfigFileType>(type);
     QByteArray password;
     if (typeNeedsPassword(fileType)) {
-        password = readPassword(context.err);
+        password = CliSecretInput::readLine(context.err, "Password: ");
         if (password.isEmpty()) {
             context.err << "kestrix-cli decrypt: the password can not be empty\n";
             return CliFailed;

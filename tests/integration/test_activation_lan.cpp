@@ -8,28 +8,12 @@
 #include "ipc/IpcModifyBatch.h"
 #include "ipc/IpcModifyRequest.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTimer>
-#include <functional>
 
 namespace {
 
 constexpr int kChildTimeoutMs = 120000;
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // Discovery on the simulated adapters with a clock that only moves when the test says so.
 struct Lan
@@ -46,8 +30,8 @@ struct Lan
 
     bool found(int cameras) const
     {
-        return waitFor([&] { return const_cast<DiscoveryService&>(service).lists()->count() >= cameras; },
-                       15000);
+        return SimLanChild::waitFor(
+            [&] { return const_cast<DiscoveryService&>(service).lists()->count() >= cameras; }, 15000);
     }
 };
 
@@ -83,7 +67,7 @@ TEST(ActivationOnLan, FortyFiveCamerasInBatchesOfThirtyWithQuestions)
                           {12, QStringLiteral("First school?"), QStringLiteral("Elm Street")},
                           {8, QString(), QStringLiteral("7")}}};
     ASSERT_TRUE(run.start(macs(0, 45), request));
-    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, 60000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !run.isRunning(); }, 60000));
 
     ASSERT_EQ(batches.size(), 2);
     using Results = QMap<QString, int>;
@@ -128,10 +112,10 @@ TEST(ActivationOnLan, SilentCameraTimesOutOnceAfterTheRawRepeat)
 
     // No answer over UDP within the time-out: the camera is asked again over raw frames.
     lan.clock.advance(16000);
-    ASSERT_TRUE(waitFor([&] { return raw.size() == 1; }, 5000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return raw.size() == 1; }, 5000));
     EXPECT_TRUE(run.isRunning());
     lan.clock.advance(16000);
-    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, 5000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !run.isRunning(); }, 5000));
     EXPECT_EQ(run.activationResults().value(SimLanChild::cameraMac(0)), IpcActivationRun::DeviceFailed);
     EXPECT_EQ(logs.filter(QStringLiteral("Fail to activate device, connection timed out.")).size(), 1);
     EXPECT_EQ(logs.filter(QStringLiteral("Fail to activate device.")).size(), 0);
@@ -154,7 +138,7 @@ TEST(ActivationOnLan, CameraRefusingTheUdpChallengeIsActivatedOverRawFrames)
     ActivationRequest request;
     request.password = QStringLiteral("Kestrix2024");
     ASSERT_TRUE(run.start(macs(0, 2), request));
-    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, 20000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !run.isRunning(); }, 20000));
 
     ASSERT_EQ(raw.size(), 1);
     EXPECT_EQ(raw[0][0].toString(), SimLanChild::cameraMac(0));
@@ -194,7 +178,7 @@ TEST(ModifyOnLan, RefusalsSayWhy)
     IpcModifyBatch batch(lan.service);
     QSignalSpy finished(&batch, &IpcModifyBatch::finished);
     ASSERT_TRUE(batch.start(IpcModifyRequest::buildAll(macs(0, 4), login, settings, false, nullptr)));
-    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 10000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return finished.size() == 1; }, 10000));
     const auto outcomes = batch.outcomes();
     EXPECT_EQ(outcomes.value(SimLanChild::cameraMac(0)).message,
               QStringLiteral("Ip network segment conflicts with the wiFi module."));
@@ -232,7 +216,7 @@ TEST(ModifyOnLan, FiftyCamerasGetConsecutiveAddresses)
     IpcModifyBatch batch(lan.service);
     QSignalSpy finished(&batch, &IpcModifyBatch::finished);
     ASSERT_TRUE(batch.start(requests));
-    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 30000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return finished.size() == 1; }, 30000));
     EXPECT_EQ(finished[0][0].toInt(), 50);
 
     // The next search brings the new addresses into the list.
@@ -246,7 +230,8 @@ TEST(ModifyOnLan, FiftyCamerasGetConsecutiveAddresses)
         const QString address = QStringLiteral("198.18.0.%1").arg(200 + i);
         EXPECT_EQ(devices.value(mac).value(QLatin1String("ip")).toString(), address);
         EXPECT_EQ(devices.value(mac).value(QLatin1String("httpPort")).toInt(), 8080);
-        EXPECT_TRUE(waitFor([&] { return lan.service.lists()->find(mac)->ipv4Address() == address; }, 5000));
+        EXPECT_TRUE(SimLanChild::waitFor(
+            [&] { return lan.service.lists()->find(mac)->ipv4Address() == address; }, 5000));
     }
 }
 

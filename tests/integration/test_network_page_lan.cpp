@@ -11,17 +11,8 @@
 
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTest>
-#include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    for (int waited = 0; !done() && waited < timeoutMs; waited += 20)
-        QTest::qWait(20);
-    return done();
-}
 
 QStringList logTexts(const IpcMainPanel& panel)
 {
@@ -57,7 +48,7 @@ TEST(NetworkPageOnLan, ActivatesAndReaddressesCheckedCameras)
         told.append(text);
         return true;
     });
-    ASSERT_TRUE(waitFor([&] { return table.modelCount() == 5; }, 15000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return table.modelCount() == 5; }, 15000));
 
     for (int i = 0; i < 3; ++i)
         table.setRowCheckState(table.rowOfKey(SimLanChild::cameraMac(i)), Qt::Checked);
@@ -70,7 +61,7 @@ TEST(NetworkPageOnLan, ActivatesAndReaddressesCheckedCameras)
     dialog->findChild<QLineEdit*>(QStringLiteral("confirm_lineEdit"))
         ->setText(QStringLiteral("Kestrix-2024"));
     dialog->onSaveBtnClick();
-    ASSERT_TRUE(waitFor([&] { return !page.activationRun().isRunning(); }, 20000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !page.activationRun().isRunning(); }, 20000));
     EXPECT_FALSE(page.isBusy());
     EXPECT_TRUE(told.contains(QStringLiteral("Total Activation: 3   Success: 3  Fail: 0")))
         << told.join('|').toStdString();
@@ -93,12 +84,12 @@ TEST(NetworkPageOnLan, ActivatesAndReaddressesCheckedCameras)
     const QStringList order = table.checkedKeys();
     ASSERT_EQ(order.size(), 2);
     page.on_modifyButton_clicked();
-    ASSERT_TRUE(waitFor([&] { return !page.modifyBatch().isRunning(); }, 20000));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !page.modifyBatch().isRunning(); }, 20000));
     EXPECT_EQ(page.modifyBatch().succeeded(), 2) << logTexts(panel).join('|').toStdString();
     for (int k = 0; k < order.size(); ++k) {
         const int row = table.rowOfKey(order[k]);
         const QString address = QStringLiteral("198.18.0.%1").arg(70 + k);
-        EXPECT_TRUE(waitFor([&] { return table.cellText(row, 5) == address; }, 5000))
+        EXPECT_TRUE(SimLanChild::waitFor([&] { return table.cellText(row, 5) == address; }, 5000))
             << table.cellText(row, 5).toStdString();
     }
     EXPECT_EQ(logTexts(panel).filter(QStringLiteral("Modified. IP: 198.18.0.7")).size(), 2);

@@ -236,17 +236,23 @@ void IpcNetworkPanel::on_sameIpCheckBox_clicked(bool bCheck)
                               : langText(20009, QStringLiteral("Start IP:")));
 }
 
-void IpcNetworkPanel::on_modifyButton_clicked()
+QStringList IpcNetworkPanel::targetsWhenIdle()
 {
     if (isBusy()) {
         warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
-        return;
+        return {};
     }
     const QStringList macs = m_table.checkedKeys();
-    if (macs.isEmpty()) {
+    if (macs.isEmpty())
         warn(langText(90010, QStringLiteral("Please select one device at least.")));
+    return macs;
+}
+
+void IpcNetworkPanel::on_modifyButton_clicked()
+{
+    const QStringList macs = targetsWhenIdle();
+    if (macs.isEmpty())
         return;
-    }
     const NetworkInputRules::Credentials credentials{m_main.userName(), m_main.password()};
     const NetworkInputRules::Settings settings{m_name->text(),    m_ip->text(),      m_port->text(),
                                                m_netmask->text(), m_gateway->text(), m_dns->text()};
@@ -374,15 +380,9 @@ void IpcNetworkPanel::on_exportBtnClicked()
 
 void IpcNetworkPanel::on_activateBtnClicked()
 {
-    if (isBusy()) {
-        warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
+    const QStringList macs = targetsWhenIdle();
+    if (macs.isEmpty())
         return;
-    }
-    const QStringList macs = m_table.checkedKeys();
-    if (macs.isEmpty()) {
-        warn(langText(90010, QStringLiteral("Please select one device at least.")));
-        return;
-    }
     PasswordPolicy::Level level = PasswordPolicy::Low;
     for (const QString& mac : macs) {
         const ZvIpcInfoEx* camera = m_main.lists()->find(mac);

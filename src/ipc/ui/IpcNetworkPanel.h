@@ -61,6 +61,9 @@ private:
     bool ask(MessageTipBox::Kind kind, int titleId, const char* title, const QString& text);
     void warn(const QString& text);
     void setBusy(bool busy);
+    // The checked cameras in table order; empty (after telling the user why) while a run is going on
+    // or when none is checked.
+    QStringList targetsWhenIdle();
     void log(const QString& text, bool failure);
     void onModifyAnswered(const QString& mac, bool succeeded, const QString& message);
     QString rowText(int modelRow, IpcField field) const;
