@@ -2,7 +2,9 @@
 #include "app/Clock.h"
 #include "app/Language.h"
 #include "app/ui/KestrixTools.h"
+#include "calculator/ui/CalMainPanel.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/ui/SesrchPage.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "nvr/ui/NvrMainPanel.h"
 #include "support/TestSupport.h"
@@ -176,4 +178,15 @@ TEST_F(Window, OnePromptAtATimeAndAYesRestarts)
                   .value(QStringLiteral("ViewRes/WIDTH"))
                   .toInt(),
               window->width());
+}
+
+TEST_F(Window, CalculatorPanelComesWithTheFirstVisit)
+{
+    auto window = open();
+    EXPECT_EQ(window->calculatorPanel(), nullptr);
+    window->onCalForDiskPanelButtonClk();
+    ASSERT_NE(window->calculatorPanel(), nullptr);
+    EXPECT_EQ(window->calculatorPanel()->currentPage(), 2);
+    EXPECT_EQ(window->currentPage(), KestrixTools::CalculatorPage);
+    EXPECT_TRUE(window->searchPage()->isHidden());
 }

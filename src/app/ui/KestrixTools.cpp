@@ -10,6 +10,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainTopWidget.h"
 #include "app/ui/ZentroviaToolsAboutDlg.h"
+#include "calculator/ui/CalMainPanel.h"
 #include "configfile/ui/FileDecryptionDlg.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/ui/SesrchPage.h"
@@ -228,12 +229,8 @@ void KestrixTools::initCalculator()
 {
     if (m_calculator)
         return;
-    auto* placeholder = new QLabel(m_pageHosts[CalculatorPage]);
-    placeholder->setObjectName(QStringLiteral("pagePlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    m_calculator = placeholder;
+    m_calculator = new CalMainPanel(m_pageHosts[CalculatorPage]);
     m_pageHosts[CalculatorPage]->layout()->addWidget(m_calculator);
-    retranslate();
 }
 
 void KestrixTools::goToPageIpc()
@@ -254,6 +251,7 @@ void KestrixTools::goToPageCalculator()
 {
     initCalculator();
     showPage(CalculatorPage);
+    m_left->markSubPage(CalculatorPage, m_calculator->currentPage());
 }
 
 void KestrixTools::openSubPage(int page, int subPage)
@@ -272,6 +270,8 @@ void KestrixTools::openSubPage(int page, int subPage)
             showPage(NvrPage);
     } else {
         initCalculator();
+        if (m_calculator->currentPage() != subPage)
+            m_calculator->setCurrentPage(subPage);
         if (currentPage() != CalculatorPage || !m_pages->isVisible())
             showPage(CalculatorPage);
     }
@@ -491,9 +491,8 @@ void KestrixTools::retranslate()
         m_ipc->retranslate();
     if (m_nvr)
         m_nvr->retranslate();
-    if (auto* placeholder = qobject_cast<QLabel*>(m_calculator))
-        placeholder->setText(langText(990154, QStringLiteral("The %1 page is not part of this version yet."))
-                                 .arg(langText(990112, QStringLiteral("Calculator"))));
+    if (m_calculator)
+        m_calculator->changeLanguage();
     if (m_about)
         m_about->retranslate();
     m_top->minButton()->setToolTip(langText(32785, QStringLiteral("Minimize")));

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTimer>
 
+class CalMainPanel;
 class DiscoveryService;
 class FramelessResizer;
 class IpcMainPanel;
@@ -52,6 +53,7 @@ public:
 
     IpcMainPanel* ipcPanel() const { return m_ipc; }
     NvrMainPanel* nvrPanel() const { return m_nvr; }
+    CalMainPanel* calculatorPanel() const { return m_calculator; }
     SesrchPage* searchPage() const { return m_searchPage; }
     MainMenu* mainMenu() const { return m_menu; }
     MainLeftWidget* leftWidget() const { return m_left; }
@@ -129,7 +131,7 @@ private:
     QList<QWidget*> m_pageHosts;
     IpcMainPanel* m_ipc = nullptr;
     NvrMainPanel* m_nvr = nullptr;
-    QWidget* m_calculator = nullptr;
+    CalMainPanel* m_calculator = nullptr;
     QPointer<ZentroviaToolsAboutDlg> m_about;
     FramelessResizer* m_resizer = nullptr;
     DiscoveryService* m_discovery = nullptr;
