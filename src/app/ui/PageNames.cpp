@@ -2,60 +2,45 @@
 
 #include "app/Language.h"
 
+namespace {
+
+struct PageName
+{
+    int subPage;
+    int id;
+    const char* text;
+};
+
+const PageName kIpcPages[] = {{0, 990120, "Network"}, {1, 990121, "Settings"}, {2, 990122, "Preview"},
+                              {3, 990123, "Upgrade"}, {4, 990124, "Log"},      {5, 990125, "OEM"},
+                              {6, 990126, "MAC/SN"},  {10, 990127, "Other"}};
+const PageName kNvrPages[] = {{0, 990120, "Network"}, {1, 990121, "Settings"}, {2, 990123, "Upgrade"},
+                              {3, 990128, "Status"},  {4, 990125, "OEM"},      {5, 990126, "MAC/SN"}};
+const PageName kCalculatorPages[] = {
+    {0, 990140, "IPC Calculator"}, {1, 990141, "NVR Calculator"}, {2, 990142, "Disk Calculator"}};
+
+template <std::size_t N> QString nameIn(const PageName (&names)[N], int subPage)
+{
+    for (const PageName& name : names) {
+        if (name.subPage == subPage)
+            return langText(name.id, QString::fromLatin1(name.text));
+    }
+    return QString();
+}
+
+} // namespace
+
 QString ipcPageName(int subPage)
 {
-    switch (subPage) {
-    case 0:
-        return langText(990120, QStringLiteral("Network"));
-    case 1:
-        return langText(990121, QStringLiteral("Settings"));
-    case 2:
-        return langText(990122, QStringLiteral("Preview"));
-    case 3:
-        return langText(990123, QStringLiteral("Upgrade"));
-    case 4:
-        return langText(990124, QStringLiteral("Log"));
-    case 5:
-        return langText(990125, QStringLiteral("OEM"));
-    case 6:
-        return langText(990126, QStringLiteral("MAC/SN"));
-    case 10:
-        return langText(990127, QStringLiteral("Other"));
-    default:
-        return QString();
-    }
+    return nameIn(kIpcPages, subPage);
 }
 
 QString nvrPageName(int subPage)
 {
-    switch (subPage) {
-    case 0:
-        return langText(990120, QStringLiteral("Network"));
-    case 1:
-        return langText(990121, QStringLiteral("Settings"));
-    case 2:
-        return langText(990123, QStringLiteral("Upgrade"));
-    case 3:
-        return langText(990128, QStringLiteral("Status"));
-    case 4:
-        return langText(990125, QStringLiteral("OEM"));
-    case 5:
-        return langText(990126, QStringLiteral("MAC/SN"));
-    default:
-        return QString();
-    }
+    return nameIn(kNvrPages, subPage);
 }
 
 QString calculatorPageName(int subPage)
 {
-    switch (subPage) {
-    case 0:
-        return langText(990140, QStringLiteral("IPC Calculator"));
-    case 1:
-        return langText(990141, QStringLiteral("NVR Calculator"));
-    case 2:
-        return langText(990142, QStringLiteral("Disk Calculator"));
-    default:
-        return QString();
-    }
+    return nameIn(kCalculatorPages, subPage);
 }
