@@ -5,8 +5,6 @@
 #include "CliSecretInput.h"
 #include "configfile/ConfigFileDecryption.h"
 
-#include <QFile>
-
 namespace {
 
 constexpr int kExitWrongPassword = 3;
