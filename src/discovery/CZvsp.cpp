@@ -6,7 +6,6 @@
 #include "discovery/ZvspFrames.h"
 #include "discovery/ZvspPendingTable.h"
 
-#include <QMutexLocker>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -156,7 +155,7 @@ int CZvsp::start(ZvspCallback callback, int adapterIndex, void* owner)
     if (!m_open)
         return -1;
     {
-        QMutexLocker locker(&m_callbackMutex);
+        std::lock_guard<std::mutex> locker(m_callbackMutex);
         m_callback = callback;
         m_adapterIndex = adapterIndex;
         m_owner = owner;
@@ -173,7 +172,7 @@ int CZvsp::startUdpOnly(ZvspCallback callback, int adapterIndex, void* owner)
     if (m_running)
         return -1;
     {
-        QMutexLocker locker(&m_callbackMutex);
+        std::lock_guard<std::mutex> locker(m_callbackMutex);
         m_callback = callback;
         m_adapterIndex = adapterIndex;
         m_owner = owner;
@@ -188,7 +187,7 @@ int CZvsp::startUdpOnly(ZvspCallback callback, int adapterIndex, void* owner)
 void CZvsp::setNvrCallbacks(ZvspNvrFoundCallback found, ZvspNvrModifyCallback modify,
                             ZvspNvrResultCallback result, void* owner)
 {
-    QMutexLocker locker(&m_callbackMutex);
+    std::lock_guard<std::mutex> locker(m_callbackMutex);
     m_nvrFound = found;
     m_nvrModify = modify;
     m_nvrResult = result;
@@ -240,7 +239,7 @@ void CZvsp::stop()
     }
     joinThread(m_receiveThread);
     joinThread(m_searchThread);
-    QMutexLocker locker(&m_sendMutex);
+    std::lock_guard<std::mutex> locker(m_sendMutex);
     closeSocket(m_sendSocket);
 }
 
@@ -371,7 +370,7 @@ int CZvsp::sendDatagram(const QByteArray& datagram)
 {
     if (datagram.isEmpty())
         return -1;
-    QMutexLocker locker(&m_sendMutex);
+    std::lock_guard<std::mutex> locker(m_sendMutex);
     if (!ensureSendSocket())
         return -1;
     const sockaddr_in group = endpoint(ntohl(inet_addr(kGroup)), kPort);
@@ -383,7 +382,7 @@ int CZvsp::sendDatagram(const QByteArray& datagram)
 void CZvsp::udpSearchLoop()
 {
     {
-        QMutexLocker locker(&m_sendMutex);
+        std::lock_guard<std::mutex> locker(m_sendMutex);
         if (!ensureSendSocket())
             return;
     }
@@ -414,7 +413,7 @@ void CZvsp::pendingCheckLoop()
 
 void CZvsp::checkPending()
 {
-    QMutexLocker locker(&m_callbackMutex);
+    std::lock_guard<std::mutex> locker(m_callbackMutex);
     const qint64 now = m_clock.nowMs();
     // Without a receiver a time-out would vanish; another engine (or a later round) reports it.
     if (m_callback) {
@@ -449,7 +448,7 @@ void CZvsp::handleDatagram(const char* data, std::size_t size)
 
 void CZvsp::dispatch(ZvspAnswer& answer)
 {
-    QMutexLocker locker(&m_callbackMutex);
+    std::lock_guard<std::mutex> locker(m_callbackMutex);
     switch (answer.recipient) {
     case ZvspAnswer::Recipient::Camera: {
         if (answer.answersPendingRequest()) {

@@ -7,11 +7,11 @@
 #include "discovery/ZvspDocuments.h"
 #include "discovery/ZvspSearchRecord.h"
 
-#include <QMutex>
 #include <QString>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 struct ZvspAnswer;
@@ -124,8 +124,8 @@ private:
     std::thread m_receiveThread;
     std::thread m_searchThread;
     std::atomic<int> m_receiveSocket{-1};
-    QMutex m_sendMutex;
+    std::mutex m_sendMutex;
     int m_sendSocket = -1;
     // Callbacks are set while threads may already run (the NVR panel attaches later).
-    mutable QMutex m_callbackMutex;
+    mutable std::mutex m_callbackMutex;
 };

@@ -4,7 +4,6 @@
 #include "app/DebugPrint.h"
 #include "discovery/ZvMac.h"
 
-#include <QMutexLocker>
 #include <algorithm>
 
 namespace {
@@ -53,7 +52,7 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
     const quint64 key = macKey(record.mac);
     const qint32 now = secondsOf(m_clock);
 
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     ZvIpcInfoEx* item = m_allByMac.value(key);
     if (item) {
         // The raw and the UDP answer of one round, or one answer seen on two adapters: keep one.
@@ -63,14 +62,14 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
         convertIpcInfo(&record, item);
         emit updateIpcItem(item);
 
-        QMutexLocker filtered(&m_filteredMutex);
+        std::unique_lock<std::mutex> filtered(m_filteredMutex);
         if (m_filteredByMac.contains(key)) {
             if (excludeFromFiltered) {
                 m_filteredByMac.remove(key);
                 m_filtered.removeOne(item);
                 filtered.unlock();
                 // Not yet announced to the filtered table: it must not be announced after its removal.
-                QMutexLocker queue(&m_newFilteredMutex);
+                std::unique_lock<std::mutex> queue(m_newFilteredMutex);
                 m_newFiltered.removeOne(item);
                 queue.unlock();
                 emit deleteIpcItem(item);
@@ -86,25 +85,25 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
         item->setKeepFlag(0);
         m_all.push_back(std::move(owned));
         m_allByMac.insert(key, item);
-        QMutexLocker queue(&m_newMutex);
+        std::unique_lock<std::mutex> queue(m_newMutex);
         m_new.append(item);
     }
 
     if (excludeFromFiltered)
         return;
-    QMutexLocker filtered(&m_filteredMutex);
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
     if (m_filteredByMac.contains(key))
         return;
     m_filtered.append(item);
     m_filteredByMac.insert(key, item);
     filtered.unlock();
-    QMutexLocker queue(&m_newFilteredMutex);
+    std::unique_lock<std::mutex> queue(m_newFilteredMutex);
     m_newFiltered.append(item);
 }
 
 bool IpcDeviceLists::applyModification(const ZvIpcInfo& record)
 {
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     ZvIpcInfoEx* item = m_allByMac.value(macKey(record.mac));
     if (!item)
         return false;
@@ -116,7 +115,7 @@ bool IpcDeviceLists::applyModification(const ZvIpcInfo& record)
 int IpcDeviceLists::indexOfAll(const QString& mac) const
 {
     const quint64 key = macKey(mac);
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     for (std::size_t i = 0; i < m_all.size(); ++i) {
         if (macKey(m_all[i]->macBytes().data()) == key)
             return static_cast<int>(i);
@@ -127,7 +126,7 @@ int IpcDeviceLists::indexOfAll(const QString& mac) const
 int IpcDeviceLists::indexOfFiltered(const QString& mac) const
 {
     const quint64 key = macKey(mac);
-    QMutexLocker filtered(&m_filteredMutex);
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
     for (int i = 0; i < m_filtered.size(); ++i) {
         if (macKey(m_filtered[i]->macBytes().data()) == key)
             return i;
@@ -137,14 +136,14 @@ int IpcDeviceLists::indexOfFiltered(const QString& mac) const
 
 ZvIpcInfoEx* IpcDeviceLists::find(const QString& mac) const
 {
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     return m_allByMac.value(macKey(mac));
 }
 
 QList<ZvIpcInfoEx*> IpcDeviceLists::allItems() const
 {
     QList<ZvIpcInfoEx*> items;
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     items.reserve(static_cast<int>(m_all.size()));
     for (const auto& item : m_all)
         items.append(item.get());
@@ -153,59 +152,64 @@ QList<ZvIpcInfoEx*> IpcDeviceLists::allItems() const
 
 QList<ZvIpcInfoEx*> IpcDeviceLists::filteredItems() const
 {
-    QMutexLocker filtered(&m_filteredMutex);
-    return m_filtered;
+    // A copy of its own: an implicitly shared one would be read here while a merge detaches it there.
+    QList<ZvIpcInfoEx*> items;
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
+    items.reserve(m_filtered.size());
+    for (ZvIpcInfoEx* item : qAsConst(m_filtered))
+        items.append(item);
+    return items;
 }
 
 int IpcDeviceLists::count() const
 {
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     return static_cast<int>(m_all.size());
 }
 
 int IpcDeviceLists::filteredCount() const
 {
-    QMutexLocker filtered(&m_filteredMutex);
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
     return m_filtered.size();
 }
 
 void IpcDeviceLists::replay()
 {
     emit deleteAllIpcItem();
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     // Everything is announced now; what waited for the next flush would come a second time.
     {
-        QMutexLocker queue(&m_newMutex);
+        std::unique_lock<std::mutex> queue(m_newMutex);
         m_new.clear();
     }
     {
-        QMutexLocker queue(&m_newFilteredMutex);
+        std::unique_lock<std::mutex> queue(m_newFilteredMutex);
         m_newFiltered.clear();
     }
     for (const auto& item : m_all)
         emit insertIpcItem(item.get());
-    QMutexLocker filtered(&m_filteredMutex);
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
     for (ZvIpcInfoEx* item : qAsConst(m_filtered))
         emit insertFilterIpcItem(item);
 }
 
 void IpcDeviceLists::clear()
 {
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     auto owned = std::make_shared<std::vector<std::unique_ptr<ZvIpcInfoEx>>>(std::move(m_all));
     m_all.clear();
     m_allByMac.clear();
     {
-        QMutexLocker queue(&m_newMutex);
+        std::unique_lock<std::mutex> queue(m_newMutex);
         m_new.clear();
     }
     {
-        QMutexLocker filtered(&m_filteredMutex);
+        std::unique_lock<std::mutex> filtered(m_filteredMutex);
         m_filtered.clear();
         m_filteredByMac.clear();
     }
     {
-        QMutexLocker queue(&m_newFilteredMutex);
+        std::unique_lock<std::mutex> queue(m_newFilteredMutex);
         m_newFiltered.clear();
     }
     emit deleteAllIpcItem();
@@ -235,14 +239,14 @@ void IpcDeviceLists::flush()
 {
     QList<ZvIpcInfoEx*> batch;
     {
-        QMutexLocker queue(&m_newMutex);
+        std::unique_lock<std::mutex> queue(m_newMutex);
         batch.swap(m_new);
     }
     for (ZvIpcInfoEx* item : qAsConst(batch))
         emit insertIpcItem(item);
     batch.clear();
     {
-        QMutexLocker queue(&m_newFilteredMutex);
+        std::unique_lock<std::mutex> queue(m_newFilteredMutex);
         batch.swap(m_newFiltered);
     }
     for (ZvIpcInfoEx* item : qAsConst(batch))
@@ -278,7 +282,7 @@ void IpcDeviceLists::sweep(Sweep kind)
     const int threshold = kind == Sweep::After3s ? kAfterRefreshThreshold : lostThreshold();
     const qint32 now = secondsOf(m_clock);
 
-    QMutexLocker all(&m_allMutex);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
     auto retired = std::make_shared<std::vector<std::unique_ptr<ZvIpcInfoEx>>>();
     // From the last item to the first, so that the signals come in the order the lists were walked.
     for (auto it = m_all.rbegin(); it != m_all.rend(); ++it) {
@@ -311,7 +315,7 @@ void IpcDeviceLists::sweep(Sweep kind)
 
 void IpcDeviceLists::removeFromFiltered(quint64 key)
 {
-    QMutexLocker filtered(&m_filteredMutex);
+    std::unique_lock<std::mutex> filtered(m_filteredMutex);
     ZvIpcInfoEx* item = m_filteredByMac.take(key);
     if (item)
         m_filtered.removeOne(item);
@@ -321,9 +325,9 @@ void IpcDeviceLists::removeFromQueues(ZvIpcInfoEx* item)
 {
     // A lost camera that was never announced must not be announced after its removal.
     {
-        QMutexLocker queue(&m_newMutex);
+        std::unique_lock<std::mutex> queue(m_newMutex);
         m_new.removeOne(item);
     }
-    QMutexLocker queue(&m_newFilteredMutex);
+    std::unique_lock<std::mutex> queue(m_newFilteredMutex);
     m_newFiltered.removeOne(item);
 }

@@ -6,11 +6,10 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QTimer>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The discovered cameras: the list of all cameras (which owns the items), the filtered list (activated
@@ -18,6 +17,7 @@
 // answers are merged from the discovery threads; the flush and the lost-device sweeps run on the thread
 // that owns this object, driven by its timers.
 //
+// Standard mutexes rather than Qt's, so that ThreadSanitizer follows them.
 // Lock order: the all-cameras mutex first, then at most one of the other three; no code holds two of the
 // other three at once.
 //
@@ -106,17 +106,17 @@ private:
     bool m_afterRefresh = false;
 
     // Re-entrant so that a receiver connected directly may read the lists while a merge raises a signal.
-    mutable QRecursiveMutex m_allMutex;
+    mutable std::recursive_mutex m_allMutex;
     std::vector<std::unique_ptr<ZvIpcInfoEx>> m_all;
     QHash<quint64, ZvIpcInfoEx*> m_allByMac;
 
-    mutable QMutex m_newMutex;
+    mutable std::mutex m_newMutex;
     QList<ZvIpcInfoEx*> m_new;
 
-    mutable QMutex m_filteredMutex;
+    mutable std::mutex m_filteredMutex;
     QList<ZvIpcInfoEx*> m_filtered;
     QHash<quint64, ZvIpcInfoEx*> m_filteredByMac;
 
-    mutable QMutex m_newFilteredMutex;
+    mutable std::mutex m_newFilteredMutex;
     QList<ZvIpcInfoEx*> m_newFiltered;
 };

@@ -2,8 +2,6 @@
 
 #include "discovery/ZvMac.h"
 
-#include <QMutexLocker>
-
 namespace {
 
 bool isLate(qint64 sentMs, qint64 nowMs)
@@ -26,7 +24,7 @@ bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 
     // The slot's result word is its send time; 0 would read as a free slot.
     entry.result = static_cast<qint32>(qMax<qint64>(wallSeconds, 1));
     entry.sentMs = nowMs;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_slots.put(entry, [&](const Slot& slot) {
         return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
     });
@@ -35,7 +33,7 @@ bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 
 bool ZvspPendingTable::take(const quint8* mac, ZvIpcInfo* matched)
 {
     bool found = false;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf([&](const Slot& slot) {
         if (!ZvMac::equal(slot.mac, mac))
             return false;
@@ -50,7 +48,7 @@ bool ZvspPendingTable::take(const quint8* mac, ZvIpcInfo* matched)
 QVector<ZvIpcInfo> ZvspPendingTable::takeExpired(qint64 nowMs)
 {
     QVector<ZvIpcInfo> expired;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf([&](const Slot& slot) {
         if (!isLate(slot.sentMs, nowMs))
             return false;
@@ -63,20 +61,20 @@ QVector<ZvIpcInfo> ZvspPendingTable::takeExpired(qint64 nowMs)
 
 void ZvspPendingTable::remove(const quint8* mac, qint32 requestKind)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf(
         [&](const Slot& slot) { return slot.requestKind == requestKind && ZvMac::equal(slot.mac, mac); });
 }
 
 int ZvspPendingTable::waiting() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_slots.waiting();
 }
 
 void ZvspPendingTable::clear()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.clear();
 }
 
@@ -89,7 +87,7 @@ ZvspNvrPendingTable& ZvspNvrPendingTable::instance()
 bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 wallSeconds, qint64 nowMs)
 {
     const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(wallSeconds, 1), nowMs};
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
 }
 
@@ -97,7 +95,7 @@ bool ZvspNvrPendingTable::take(const QString& mac)
 {
     const QString key = ZvMac::normalized(mac);
     bool found = false;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf([&](const Entry& slot) {
         const bool same = slot.mac == key;
         found = found || same;
@@ -109,7 +107,7 @@ bool ZvspNvrPendingTable::take(const QString& mac)
 QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowMs)
 {
     QVector<Entry> expired;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf([&](const Entry& slot) {
         if (!isLate(slot.sentMs, nowMs))
             return false;
@@ -122,18 +120,18 @@ QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowM
 void ZvspNvrPendingTable::remove(qint32 kind, const QString& mac)
 {
     const QString key = ZvMac::normalized(mac);
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.takeIf([&](const Entry& slot) { return slot.kind == kind && slot.mac == key; });
 }
 
 int ZvspNvrPendingTable::waiting() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_slots.waiting();
 }
 
 void ZvspNvrPendingTable::clear()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_slots.clear();
 }

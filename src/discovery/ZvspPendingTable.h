@@ -3,9 +3,9 @@
 #include "discovery/ZvIpcInfo.h"
 #include "discovery/ZvspPendingSlots.h"
 
-#include <QMutex>
 #include <QString>
 #include <QVector>
+#include <mutex>
 
 // Requests that wait for a device's answer, shared by every engine of the process. A slot holds the
 // request's record, with the time it was registered (wall seconds) in place of the result; time 0 means
@@ -47,7 +47,7 @@ private:
         static bool isFree(const Slot& slot) { return slot.result == 0; }
     };
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     ZvspPendingSlots<Slot, kSlots> m_slots;
 };
 
@@ -90,6 +90,6 @@ public:
     void clear();
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     ZvspPendingSlots<Entry, kSlots> m_slots;
 };

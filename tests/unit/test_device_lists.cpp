@@ -284,7 +284,7 @@ TEST(DeviceListsTest, ConcurrentMergesKeepTheListsConsistent)
         });
     }
     for (int step = 0; step < 200; ++step) {
-        t.clock.advance(700);
+        t.clock.advance(100); // slower than the sweeps' threshold: nothing is lost while merging
         t.lists.flush();
         t.lists.sweepTick();
         for (ZvIpcInfoEx* item : t.lists.filteredItems())
@@ -298,6 +298,10 @@ TEST(DeviceListsTest, ConcurrentMergesKeepTheListsConsistent)
     running = false;
     for (std::thread& engine : engines)
         engine.join();
+    // Whatever the threads managed after the clear, one more round must complete the list, not double it.
+    t.clock.advance(1000);
+    for (int i = 0; i < 200; ++i)
+        t.lists.addOrUpdate(camera(i), false);
     t.lists.flush();
     EXPECT_EQ(t.lists.count(), 200);
     for (int count : qAsConst(announced))

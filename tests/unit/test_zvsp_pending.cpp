@@ -9,12 +9,12 @@
 #include "discovery/ZvspSearchAnswer.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThread>
 #include <QVector>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -113,14 +113,14 @@ struct Engine
     MemoryCaptureNetwork network;
     ZvspFixedAdapterTable table;
     CZvsp zvsp{clock, network, table};
-    QMutex mutex;
+    std::mutex mutex;
     QVector<ZvspSearchRecord> records;
     QVector<int> events;
 
     static void onAnswer(int event, ZvspSearchRecord* record, int, void* owner)
     {
         auto* self = static_cast<Engine*>(owner);
-        QMutexLocker locker(&self->mutex);
+        std::lock_guard<std::mutex> locker(self->mutex);
         self->events.append(event);
         self->records.append(*record);
     }
@@ -138,12 +138,12 @@ struct Engine
     }
     QVector<int> codes()
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return events;
     }
     ZvspSearchRecord record(int index)
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return records.value(index);
     }
 
