@@ -66,7 +66,10 @@ protected:
     {
         qputenv("KESTRIX_HOME", home.path().toUtf8());
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath(QStringLiteral("no-bus")).toUtf8());
+        // The language menu records a language choice: keep it out of the build's Lang folder.
+        setLanguageDirectory(home.path());
     }
+    ~Window() override { setLanguageDirectory(QString()); }
 
     std::unique_ptr<KestrixTools> open()
     {

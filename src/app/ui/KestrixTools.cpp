@@ -208,8 +208,6 @@ void KestrixTools::initIpc()
     });
     connect(m_ipc, &IpcMainPanel::showMessage, m_ipc, &IpcMainPanel::showMessageBox);
     connect(m_ipc, &IpcMainPanel::decryptFileRequested, this, &KestrixTools::showFileDecryption);
-    m_ipc->on_userChanged(m_searchPage->page() == SesrchPage::CameraPage ? m_searchPage->userName()
-                                                                         : QString());
     m_ipc->on_searchTextChanged(m_searchPage->searchText());
 }
 
