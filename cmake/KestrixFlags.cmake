@@ -24,3 +24,12 @@ if(KESTRIX_SANITIZE)
 else()
     target_compile_definitions(kestrix_flags INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
 endif()
+
+# With Ninja, moc for a target reruns only when a header it already knew changes, so a header added
+# later (picked up by a folder glob) would never be moc'ed in an existing build folder. Listing the
+# target's headers as inputs of its moc step makes a new header rerun it.
+function(kestrix_moc_new_headers target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.h$")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
+endfunction()
