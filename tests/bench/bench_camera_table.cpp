@@ -2,6 +2,7 @@
 // by IP address and applying a search text, each against a plain QStandardItemModel and
 // QSortFilterProxyModel doing the same with the default comparison, measured in the same run. Also the
 // resident memory each camera costs with the network page's table filled.
+#include "BenchRatios.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
 #include "discovery/IpcDeviceLists.h"
@@ -18,7 +19,6 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -253,41 +253,6 @@ void reportMemory()
                 double(withPlain - withTable) / kCameras, double(withTable - start) / kCameras);
 }
 
-// Prints each pair as a ratio to its baseline once every benchmark ran. CPU time, so that other work on
-// the machine does not tilt the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* task : {"Insert", "SortByAddress", "Search"}) {
-            const std::string base = std::string("BM_") + task + "_Plain/iterations:";
-            double plain = 0;
-            double ours = 0;
-            for (const auto& [name, time] : m_seconds) {
-                if (name.rfind(base, 0) == 0)
-                    plain = time;
-                else if (name.rfind(std::string("BM_") + task + "_CameraTable/", 0) == 0)
-                    ours = time;
-            }
-            if (plain > 0)
-                std::printf("%-14s camera table / plain = %.2fx (budget 2.00x: %s)\n", task, ours / plain,
-                            ours / plain <= 2.0 ? "within" : "OVER");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -296,12 +261,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     registerResourceBundle();
-    benchmark::Initialize(&argc, argv);
     // Memory first, while the heap is fresh: later, freed benchmark tables would be reused unseen.
     reportMemory();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = BenchRatios::runAndPrintRatios(
+        &argc, argv,
+        {{"insert through one flush: camera table / plain", "BM_Insert_CameraTable", "BM_Insert_Plain", 2.0},
+         {"sort by IP: camera table / plain", "BM_SortByAddress_CameraTable", "BM_SortByAddress_Plain", 2.0},
+         {"search text: camera table / plain", "BM_Search_CameraTable", "BM_Search_Plain", 2.0}});
     g_filled.reset();
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

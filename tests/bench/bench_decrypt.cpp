@@ -2,13 +2,12 @@
 // every decryption must pay (600000 PBKDF2 rounds): the rest of the work (reading, line-break
 // removal, Base64, AES-GCM, writing) should add little. Budget: at most 1.3 times the derivation.
 #include "../support/DecryptFixtures.h"
+#include "BenchRatios.h"
 #include "configfile/ConfigTextDecryptor.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 
 namespace {
 
@@ -58,49 +57,12 @@ void BM_DecryptFile5MiB(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptFile5MiB)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the wall and CPU time per iteration of each benchmark (by name without arguments) for the
-// ratios printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.benchmark_name();
-            Times& times = byName[name.substr(0, name.find('/'))];
-            times.wall = run.GetAdjustedRealTime();
-            times.cpu = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    struct Times
-    {
-        double wall = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> byName;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto floor = reporter.byName.find("BM_KeyDerivationFloor");
-    const auto work = reporter.byName.find("BM_DecryptFile5MiB");
-    if (floor == reporter.byName.end() || work == reporter.byName.end() || floor->second.cpu <= 0)
-        return 1;
-    // CPU time decides: on a shared machine the wall time also measures the neighbours.
-    const double cpuRatio = work->second.cpu / floor->second.cpu;
-    const double wallRatio = work->second.wall / floor->second.wall;
-    std::printf("decrypt 5 MiB file / key derivation alone: %.3fx CPU, %.3fx wall (budget %.2fx) %s\n",
-                cpuRatio, wallRatio, kBudget, cpuRatio <= kBudget ? "OK" : "OVER BUDGET");
-    return cpuRatio <= kBudget ? 0 : 1;
+    return BenchRatios::runAndPrintRatios(&argc, argv,
+                                          {{"decrypt 5 MiB file / key derivation alone", "BM_DecryptFile5MiB",
+                                            "BM_KeyDerivationFloor", kBudget}});
 }

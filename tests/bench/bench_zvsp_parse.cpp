@@ -2,6 +2,7 @@
 // busy segment must not make them the bottleneck. Each answer form is compared with the bare
 // tokeniser over the same bytes (the floor): an XML reader pass, a JSON parse, a plain split. The
 // full parse, with all checks and the record fill, must stay within 3 times its floor.
+#include "BenchRatios.h"
 #include "discovery/ZvspAnswers.h"
 #include "discovery/ZvspDocuments.h"
 #include "discovery/ZvspFrames.h"
@@ -11,10 +12,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QList>
-#include <QMap>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -138,53 +137,14 @@ void BM_LegacyAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_LegacyAnswer);
 
-// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the ratios can be
-// printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    QMap<QString, double> nsPerIteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            nsPerIteration.insert(QString::fromStdString(run.benchmark_name()), run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const struct
-    {
-        const char* form;
-        const char* full;
-        const char* floor;
-    } pairs[] = {
-        {"XML (UDP answer)", "BM_XmlAnswer", "BM_XmlTokeniser"},
-        {"JSON (raw search answer)", "BM_JsonAnswer", "BM_JsonTokeniser"},
-        {"legacy list (raw search answer)", "BM_LegacyAnswer", "BM_LegacySplit"},
-    };
-    int status = 0;
-    for (const auto& pair : pairs) {
-        const double full = reporter.nsPerIteration.value(QString::fromLatin1(pair.full));
-        const double floor = reporter.nsPerIteration.value(QString::fromLatin1(pair.floor));
-        if (full <= 0 || floor <= 0)
-            continue;
-        const double ratio = full / floor;
-        const bool within = ratio <= kBudget;
-        std::printf("%-34s full parse / tokeniser = %.2fx (budget %.1fx) %s\n", pair.form, ratio, kBudget,
-                    within ? "ok" : "OVER BUDGET");
-        if (!within)
-            status = 1;
-    }
-    return status;
+    return BenchRatios::runAndPrintRatios(
+        &argc, argv,
+        {{"XML (UDP answer) / tokeniser", "BM_XmlAnswer", "BM_XmlTokeniser", kBudget},
+         {"JSON (raw search answer) / tokeniser", "BM_JsonAnswer", "BM_JsonTokeniser", kBudget},
+         {"legacy list (raw search answer) / split", "BM_LegacyAnswer", "BM_LegacySplit", kBudget}});
 }
