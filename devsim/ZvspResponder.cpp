@@ -1,10 +1,10 @@
 #include "ZvspResponder.h"
 
-#include "DeviceCrypto.h"
 #include "discovery/ZvMac.h"
 #include "discovery/ZvspChecksum.h"
 #include "discovery/ZvspFrames.h"
 #include "discovery/ZvspSearchAnswer.h"
+#include "ipc/ActivationCrypto.h"
 #include "ipc/PasswordPolicy.h"
 
 #include <QHostAddress>
@@ -14,6 +14,16 @@
 #include <cstring>
 
 namespace {
+
+// The device's challenge key: random letters and digits.
+QByteArray randomKeyText(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray text(length, '\0');
+    for (char& c : text)
+        c = alphabet[QRandomGenerator::global()->bounded(static_cast<int>(sizeof alphabet - 1))];
+    return text;
+}
 
 constexpr int kMaxChallenges = 4096;
 const char kFixedOtherAdapter[] = "02deadbeef00";
@@ -322,11 +332,12 @@ void ZvspResponder::onChallenge(int device, const ZvspDocument& document, const 
 {
     const SimDevice& sim = m_fleet.devices[device];
     const QString types = document.value(QLatin1String("Types"));
-    const QByteArray key = DeviceCrypto::randomText(16);
+    const QByteArray key = randomKeyText(16);
     const bool refused = !rawFrom && sim.faults.refuseUdpChallenge;
     const QByteArray encrypted =
-        refused ? QByteArray()
-                : DeviceCrypto::rsaEncrypt(document.value(QLatin1String("PublicKey")).toUtf8(), key);
+        refused
+            ? QByteArray()
+            : ActivationCrypto::encryptChallenge(document.value(QLatin1String("PublicKey")).toUtf8(), key);
     const QString keyId = QString::number(QRandomGenerator::global()->bounded(1, 1 << 30));
     if (!encrypted.isEmpty()) {
         if (m_challenges.size() >= kMaxChallenges)
@@ -340,18 +351,14 @@ void ZvspResponder::onChallenge(int device, const ZvspDocument& document, const 
         return;
     const QString id = answerId(device, document.value(QLatin1String("Id")));
     const ZvspDocument reply = ZvspDocuments::challengeReply(
-        id, types, sim.macText(), encrypted.isEmpty() ? 0 : 1, keyId,
-        QString::fromLatin1(encrypted.toBase64()), sim.ip, sim.type == SimDevice::Type::Nvr);
+        id, types, sim.macText(), encrypted.isEmpty() ? 0 : 1, keyId, QString::fromLatin1(encrypted), sim.ip,
+        sim.type == SimDevice::Type::Nvr);
     sendDocument(device, reply, rawFrom, ZvspFrames::ChallengeAnswer, out);
 }
 
 QByteArray ZvspResponder::openProtected(const QString& base64, const QByteArray& key) const
 {
-    const QByteArray plain =
-        DeviceCrypto::aesDecrypt(QByteArray::fromBase64(base64.toLatin1()), key, m_aesIv);
-    if (!plain.startsWith(key))
-        return {};
-    return plain.mid(key.size());
+    return ActivationCrypto::unprotect(key, base64.toLatin1(), m_aesIv).value_or(QByteArray());
 }
 
 void ZvspResponder::onActivate(int device, const ZvspDocument& document, const quint8* rawFrom,
