@@ -19,6 +19,8 @@ namespace {
 constexpr int kReceiveBufferBytes = 1 << 20;
 constexpr int kPendingCheckSleepMs = 50;
 constexpr int kPendingCheckSkipEvery = 20;
+// Upper bound of an idle checker's sleep; registrations and stop() wake it at once.
+constexpr int kPendingIdleWaitMs = 1000;
 
 void sleepMs(int ms)
 {
@@ -223,6 +225,7 @@ void CZvsp::joinThread(std::thread& thread)
 void CZvsp::stop()
 {
     m_running = false;
+    ZvspPendingWake::instance().wakeAll();
     joinThread(m_checkThread);
     joinThread(m_captureThread);
     if (m_capture)
@@ -404,10 +407,16 @@ void CZvsp::udpSearchLoop()
 void CZvsp::pendingCheckLoop()
 {
     int round = 0;
+    ZvspPendingWake& wake = ZvspPendingWake::instance();
     while (m_running) {
+        // Read before looking at the tables, so that a request registered in between is not slept through.
+        const quint64 seen = wake.generation();
         if (++round % kPendingCheckSkipEvery != 0)
             checkPending();
-        sleepMs(kPendingCheckSleepMs);
+        if (ZvspPendingTable::instance().waiting() == 0 && ZvspNvrPendingTable::instance().waiting() == 0)
+            wake.waitForChange(seen, kPendingIdleWaitMs);
+        else
+            sleepMs(kPendingCheckSleepMs);
     }
 }
 

@@ -11,6 +11,33 @@ bool isLate(qint64 sentMs, qint64 nowMs)
 
 } // namespace
 
+ZvspPendingWake& ZvspPendingWake::instance()
+{
+    static ZvspPendingWake wake;
+    return wake;
+}
+
+quint64 ZvspPendingWake::generation() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_generation;
+}
+
+void ZvspPendingWake::waitForChange(quint64 seen, int maxWaitMs)
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    m_changed.wait_for(locker, std::chrono::milliseconds(maxWaitMs), [&] { return m_generation != seen; });
+}
+
+void ZvspPendingWake::wakeAll()
+{
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        ++m_generation;
+    }
+    m_changed.notify_all();
+}
+
 ZvspPendingTable& ZvspPendingTable::instance()
 {
     static ZvspPendingTable table;
@@ -24,10 +51,15 @@ bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 
     // The slot's result word is its send time; 0 would read as a free slot.
     entry.result = static_cast<qint32>(qMax<qint64>(wallSeconds, 1));
     entry.sentMs = nowMs;
-    std::lock_guard<std::mutex> locker(m_mutex);
-    return m_slots.put(entry, [&](const Slot& slot) {
-        return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
-    });
+    bool inSlot = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        inSlot = m_slots.put(entry, [&](const Slot& slot) {
+            return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
+        });
+    }
+    ZvspPendingWake::instance().wakeAll();
+    return inSlot;
 }
 
 bool ZvspPendingTable::take(const quint8* mac, ZvIpcInfo* matched)
@@ -87,8 +119,14 @@ ZvspNvrPendingTable& ZvspNvrPendingTable::instance()
 bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 wallSeconds, qint64 nowMs)
 {
     const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(wallSeconds, 1), nowMs};
-    std::lock_guard<std::mutex> locker(m_mutex);
-    return m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
+    bool inSlot = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        inSlot =
+            m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
+    }
+    ZvspPendingWake::instance().wakeAll();
+    return inSlot;
 }
 
 bool ZvspNvrPendingTable::take(const QString& mac)

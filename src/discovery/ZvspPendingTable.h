@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVector>
+#include <condition_variable>
 #include <mutex>
 
 // Requests that wait for a device's answer, shared by every engine of the process. A slot holds the
@@ -49,6 +50,25 @@ private:
 
     mutable std::mutex m_mutex;
     ZvspPendingSlots<Slot, kSlots> m_slots;
+};
+
+// Lets the engines' checkers sleep while both tables are empty: with nothing waiting there is nothing to
+// time out, and waking twenty times a second per adapter on an idle network costs CPU for nothing.
+// Every registration (and every stop) moves the generation on and wakes the sleepers.
+class ZvspPendingWake
+{
+public:
+    static ZvspPendingWake& instance();
+
+    quint64 generation() const;
+    // Returns when the generation differs from seen, or after at most maxWaitMs.
+    void waitForChange(quint64 seen, int maxWaitMs);
+    void wakeAll();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_generation = 0;
 };
 
 // The recorders' requests: kind, MAC (upper-cased colon form) and the time it was sent.
