@@ -1,7 +1,7 @@
 #include "CliDiscovery.h"
 
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
+#include "discovery/lists/IpcDeviceLists.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

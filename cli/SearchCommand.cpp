@@ -1,7 +1,7 @@
 // kestrix-cli search: runs discovery on the adapters for a few seconds and lists what answered.
 #include "CliCommand.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/ZvMac.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

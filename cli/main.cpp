@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QCoreApplication>
 #include <cstdio>

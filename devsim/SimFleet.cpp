@@ -1,6 +1,6 @@
 #include "SimFleet.h"
 
-#include "discovery/ZvMac.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "ZvspResponder.h"
 
-#include "discovery/ZvMac.h"
-#include "discovery/ZvspChecksum.h"
-#include "discovery/ZvspFrames.h"
-#include "discovery/ZvspSearchAnswer.h"
-#include "ipc/ActivationCrypto.h"
+#include "discovery/codec/ActivationCrypto.h"
+#include "discovery/codec/ZvspChecksum.h"
+#include "discovery/codec/ZvspFrames.h"
+#include "discovery/codec/ZvspSearchAnswer.h"
+#include "discovery/records/ZvMac.h"
 #include "ipc/PasswordPolicy.h"
 
 #include <QHostAddress>

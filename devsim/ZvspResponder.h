@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SimFleet.h"
-#include "discovery/ZvspDocuments.h"
+#include "discovery/codec/ZvspDocuments.h"
 
 #include <QByteArray>
 #include <QHash>

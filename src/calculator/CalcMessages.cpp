@@ -1,6 +1,6 @@
 #include "calculator/CalcMessages.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QHash>
 

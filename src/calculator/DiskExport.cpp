@@ -1,6 +1,6 @@
 #include "calculator/DiskExport.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
 #include "configfile/DecryptSettings.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 
 #include <QDebug>
 

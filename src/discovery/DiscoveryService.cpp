@@ -1,11 +1,11 @@
 #include "discovery/DiscoveryService.h"
 
-#include "app/AppConfig.h"
-#include "app/DebugPrint.h"
-#include "app/Language.h"
-#include "discovery/CZvsp.h"
-#include "discovery/DiscoveryMetaTypes.h"
-#include "discovery/ZvMac.h"
+#include "base/AppConfig.h"
+#include "base/DebugPrint.h"
+#include "base/Language.h"
+#include "discovery/engine/CZvsp.h"
+#include "discovery/records/DiscoveryMetaTypes.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QHostAddress>
 

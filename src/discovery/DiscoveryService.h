@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvNvrCtrl.h"
-#include "discovery/ZvspAdapters.h"
-#include "discovery/ZvspCapture.h"
-#include "discovery/ZvspDocuments.h"
-#include "discovery/ZvspSearchRecord.h"
+#include "base/Clock.h"
+#include "discovery/capture/ZvspAdapters.h"
+#include "discovery/capture/ZvspCapture.h"
+#include "discovery/codec/ZvspDocuments.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvNvrCtrl.h"
+#include "discovery/records/ZvspSearchRecord.h"
 
 #include <QMetaType>
 #include <QObject>

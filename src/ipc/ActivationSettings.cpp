@@ -1,8 +1,8 @@
 #include "ipc/ActivationSettings.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "ipc/ActivationCrypto.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "discovery/codec/ActivationCrypto.h"
 
 #include <QDebug>
 #include <QSettings>

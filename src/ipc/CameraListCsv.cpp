@@ -1,7 +1,7 @@
 #include "ipc/CameraListCsv.h"
 
-#include "app/Language.h"
-#include "ipc/CsvText.h"
+#include "base/CsvText.h"
+#include "base/Language.h"
 
 #include <QSaveFile>
 

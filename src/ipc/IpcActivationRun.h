@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/ZvspDocuments.h"
-#include "ipc/ActivationCrypto.h"
+#include "discovery/codec/ActivationCrypto.h"
+#include "discovery/codec/ZvspDocuments.h"
 
 #include <QByteArray>
 #include <QHash>

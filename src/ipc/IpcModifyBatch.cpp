@@ -1,8 +1,8 @@
 #include "ipc/IpcModifyBatch.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/ZvMac.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "ipc/IpcModifyRequest.h"
 
-#include "discovery/ZvIpcInfoEx.h"
-#include "discovery/ZvMac.h"
+#include "discovery/records/ZvIpcInfoEx.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/ZvIpcInfo.h"
+#include "discovery/records/ZvIpcInfo.h"
 #include "ipc/NetworkInputRules.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ipc/ModifyPlan.h"
 
-#include "discovery/ZvMac.h"
-#include "ipc/CsvText.h"
+#include "base/CsvText.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "ipc/NetworkInputRules.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ipc/PasswordPolicy.h"
 
-#include "app/AppPaths.h"
-#include "app/Language.h"
+#include "base/AppPaths.h"
+#include "base/Language.h"
 
 #include <QFile>
 #include <QTextStream>

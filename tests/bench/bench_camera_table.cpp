@@ -3,10 +3,10 @@
 // QSortFilterProxyModel doing the same with the default comparison, measured in the same run. Also the
 // resident memory each camera costs with the network page's table filled.
 #include "BenchRatios.h"
-#include "app/AppConfig.h"
-#include "app/Clock.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvIpcInfo.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvIpcInfo.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "widgets/ui/CenterItemModel.h"
 #include "widgets/ui/CheckedHeader.h"

@@ -7,7 +7,7 @@
 //    (budget 1 %).
 // Each measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
+#include "discovery/lists/IpcDeviceLists.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

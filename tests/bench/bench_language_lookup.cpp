@@ -1,7 +1,7 @@
 // Catalogue look-ups run for every label on a language change: compare one look-up through the
 // language file with a bare QHash look-up of the same text (the floor).
-#include "app/IniFile.h"
-#include "app/Language.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
 
 #include <QCoreApplication>
 #include <QFile>

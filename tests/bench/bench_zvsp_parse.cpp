@@ -3,10 +3,10 @@
 // tokeniser over the same bytes (the floor): an XML reader pass, a JSON parse, a plain split. The
 // full parse, with all checks and the record fill, must stay within 3 times its floor.
 #include "BenchRatios.h"
-#include "discovery/ZvspAnswers.h"
-#include "discovery/ZvspDocuments.h"
-#include "discovery/ZvspFrames.h"
-#include "discovery/ZvspSearchAnswer.h"
+#include "discovery/codec/ZvspAnswers.h"
+#include "discovery/codec/ZvspDocuments.h"
+#include "discovery/codec/ZvspFrames.h"
+#include "discovery/codec/ZvspSearchAnswer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 // Shared by the ZVSP fuzz targets: a quiet message log (every dropped datagram is logged, which would
 // drown the fuzzer) and the checks that every text field of a filled record ends inside its array.
-#include "discovery/ZvIpcInfo.h"
-#include "discovery/ZvspSearchRecord.h"
+#include "discovery/records/ZvIpcInfo.h"
+#include "discovery/records/ZvspSearchRecord.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 // The challenge text comes from whatever answers on the network: any bytes must be refused or yield a
 // key text that fits the key field, never more.
-#include "ipc/ActivationCrypto.h"
+#include "discovery/codec/ActivationCrypto.h"
 
 #include <cstddef>
 #include <cstdint>

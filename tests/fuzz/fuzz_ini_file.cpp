@@ -1,5 +1,5 @@
 // Language files and "Language.ini" come from the user's disk: any bytes must parse without harm.
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

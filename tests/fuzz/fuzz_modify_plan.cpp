@@ -1,6 +1,6 @@
 // Site plans come from users' spreadsheets: any bytes must read without harm and every entry read must
 // carry a well-formed MAC address.
-#include "discovery/ZvMac.h"
+#include "discovery/records/ZvMac.h"
 #include "ipc/ModifyPlan.h"
 
 #include <cstddef>

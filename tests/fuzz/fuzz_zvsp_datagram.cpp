@@ -2,9 +2,9 @@
 // whether the rest is taken as a whole datagram or as a document that gets a correct checksum, so the
 // fuzzer reaches the XML reader and the dispatch instead of stopping at the checksum.
 #include "ZvspFuzzSupport.h"
-#include "discovery/ZvspAnswers.h"
-#include "discovery/ZvspChecksum.h"
-#include "discovery/ZvspDocuments.h"
+#include "discovery/codec/ZvspAnswers.h"
+#include "discovery/codec/ZvspChecksum.h"
+#include "discovery/codec/ZvspDocuments.h"
 
 #include <QByteArray>
 #include <cstddef>

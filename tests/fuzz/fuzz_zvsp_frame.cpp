@@ -1,8 +1,8 @@
 // Captured raw frames come from any machine on the segment: every byte sequence must be refused or
 // decoded into bounded records, on the PC side and on the device side alike.
 #include "ZvspFuzzSupport.h"
-#include "discovery/ZvspAnswers.h"
-#include "discovery/ZvspFrames.h"
+#include "discovery/codec/ZvspAnswers.h"
+#include "discovery/codec/ZvspFrames.h"
 
 #include <cstddef>
 #include <cstdint>

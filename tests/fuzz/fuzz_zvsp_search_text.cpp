@@ -1,7 +1,7 @@
 // The text of a raw search answer: JSON when it parses as an object, otherwise the ';' field list;
 // the same list follows the status byte of a modify answer.
 #include "ZvspFuzzSupport.h"
-#include "discovery/ZvspSearchAnswer.h"
+#include "discovery/codec/ZvspSearchAnswer.h"
 
 #include <cstddef>
 #include <cstdint>

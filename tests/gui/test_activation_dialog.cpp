@@ -1,5 +1,5 @@
 #include "PrivateSecretService.h"
-#include "app/ui/SecretStore.h"
+#include "base/SecretStore.h"
 #include "ipc/ActivationSettings.h"
 #include "ipc/ui/ActivationDlg.h"
 

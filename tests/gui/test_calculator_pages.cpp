@@ -1,4 +1,4 @@
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/BitrateTables.h"
 #include "calculator/RecorderCatalogue.h"
 #include "calculator/ui/CalMainPanel.h"

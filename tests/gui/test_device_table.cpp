@@ -1,4 +1,4 @@
-#include "discovery/ZvIpcInfoEx.h"
+#include "discovery/records/ZvIpcInfoEx.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "widgets/ui/CenterItemModel.h"
 #include "widgets/ui/CheckedHeader.h"

@@ -1,9 +1,9 @@
 // The camera network page over a discovery service that is never started: the cameras are put into
 // its lists directly, so nothing here touches a network adapter.
+#include "base/CsvText.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvMac.h"
-#include "ipc/CsvText.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvMac.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"

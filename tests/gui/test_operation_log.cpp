@@ -1,9 +1,9 @@
 #include "ModalAnswer.h"
-#include "app/AppConfig.h"
-#include "app/Clock.h"
-#include "app/LogThread.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "base/LogThread.h"
+#include "base/OperationLogLine.h"
 #include "discovery/DiscoveryService.h"
-#include "ipc/OperationLogLine.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "widgets/ui/OperationLogView.h"
 

@@ -1,6 +1,6 @@
 #include "PrivateSecretService.h"
-#include "app/ui/SecretStore.h"
-#include "discovery/ui/SesrchPage.h"
+#include "app/ui/SesrchPage.h"
+#include "base/SecretStore.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "app/ui/SecretStore.h"
-#include "discovery/ui/SesrchPage.h"
+#include "app/ui/SesrchPage.h"
+#include "base/SecretStore.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Child program for the crash-record test: installs the handler, then dies of the named signal.
-#include "app/CrashHandler.h"
+#include "base/CrashHandler.h"
 
 #include <csignal>
 #include <cstring>

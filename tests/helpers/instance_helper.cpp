@@ -1,6 +1,6 @@
 // Child program for the single-instance test: runs the start-up guard decision of the given feature
 // level and then stays alive until killed, like a running Kestrix Tools.
-#include "app/InstanceGuard.h"
+#include "base/InstanceGuard.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Activation and batch readdressing against simulated cameras on a LAN of network namespaces.
 #include "SimLanChild.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvIpcInfoEx.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvIpcInfoEx.h"
 #include "ipc/IpcActivationRun.h"
 #include "ipc/IpcModifyBatch.h"
 #include "ipc/IpcModifyRequest.h"

@@ -2,9 +2,9 @@
 // lists, the requests and kestrix-cli search, all with the real programs.
 #include "SimLanChild.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvIpcInfoEx.h"
-#include "discovery/ZvMac.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvIpcInfoEx.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

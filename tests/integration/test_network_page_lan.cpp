@@ -1,7 +1,7 @@
 // The camera network page driven like a user would, against simulated cameras: activate the inactive
 // ones, readdress the others, and read the results in the operation log and the table.
 #include "SimLanChild.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
 #include "ipc/ui/ActivationDlg.h"
 #include "ipc/ui/IpcDeviceTable.h"

@@ -1,5 +1,5 @@
 // Test entry with a QApplication and the program's resource bundle, for widget tests.
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ipc/ActivationCrypto.h"
+#include "discovery/codec/ActivationCrypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "base/CsvText.h"
 #include "ipc/CameraListCsv.h"
-#include "ipc/CsvText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

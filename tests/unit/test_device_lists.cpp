@@ -1,8 +1,8 @@
 // The camera lists: merge, one-second rule, filtered list, flush and lost-device sweeps, driven by a
 // manual clock and by stepping the timers' work by hand.
-#include "app/Clock.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvMac.h"
+#include "base/Clock.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QCoreApplication>
 #include <QVector>

@@ -1,9 +1,9 @@
-#include "discovery/DiscoveryMetaTypes.h"
-#include "discovery/ZvIpcInfo.h"
-#include "discovery/ZvIpcInfoEx.h"
-#include "discovery/ZvMac.h"
-#include "discovery/ZvNvrCtrl.h"
-#include "discovery/ZvspSearchRecord.h"
+#include "discovery/records/DiscoveryMetaTypes.h"
+#include "discovery/records/ZvIpcInfo.h"
+#include "discovery/records/ZvIpcInfoEx.h"
+#include "discovery/records/ZvMac.h"
+#include "discovery/records/ZvNvrCtrl.h"
+#include "discovery/records/ZvspSearchRecord.h"
 
 #include <QMetaType>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "app/IniFile.h"
-#include "app/Language.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/LogThread.h"
+#include "base/LogThread.h"
 
 #include <QDir>
 #include <QFile>

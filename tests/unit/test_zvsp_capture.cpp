@@ -1,8 +1,8 @@
-#include "discovery/ZvMac.h"
-#include "discovery/ZvspAdapters.h"
-#include "discovery/ZvspCapture.h"
-#include "discovery/ZvspFrames.h"
-#include "discovery/ZvspMemoryCapture.h"
+#include "discovery/capture/ZvspAdapters.h"
+#include "discovery/capture/ZvspCapture.h"
+#include "discovery/capture/ZvspMemoryCapture.h"
+#include "discovery/codec/ZvspFrames.h"
+#include "discovery/records/ZvMac.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Frames and documents checked against byte layouts written out by hand, plus the answer rules that
 // devices rely on. Expected bytes are spelled out here, never produced by the code under test.
-#include "discovery/ZvMac.h"
-#include "discovery/ZvspAnswers.h"
-#include "discovery/ZvspChecksum.h"
-#include "discovery/ZvspDocuments.h"
-#include "discovery/ZvspFrames.h"
-#include "discovery/ZvspSearchAnswer.h"
+#include "discovery/codec/ZvspAnswers.h"
+#include "discovery/codec/ZvspChecksum.h"
+#include "discovery/codec/ZvspDocuments.h"
+#include "discovery/codec/ZvspFrames.h"
+#include "discovery/codec/ZvspSearchAnswer.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QStringList>
 #include <QUuid>

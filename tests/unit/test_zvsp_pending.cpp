@@ -1,12 +1,12 @@
 // Pending requests: time-outs after 15 to 16 seconds, one end per request, nothing lost when the 128
 // slots are full, and the engine's matching of answers to requests. Time comes from a manual clock.
-#include "app/Clock.h"
-#include "discovery/CZvsp.h"
-#include "discovery/ZvMac.h"
-#include "discovery/ZvspFrames.h"
-#include "discovery/ZvspMemoryCapture.h"
-#include "discovery/ZvspPendingTable.h"
-#include "discovery/ZvspSearchAnswer.h"
+#include "base/Clock.h"
+#include "discovery/capture/ZvspMemoryCapture.h"
+#include "discovery/codec/ZvspFrames.h"
+#include "discovery/codec/ZvspSearchAnswer.h"
+#include "discovery/engine/CZvsp.h"
+#include "discovery/engine/ZvspPendingTable.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "app/ui/LanguageMenu.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "app/ui/MainBottomWidget.h"
 
-#include "app/AppConfig.h"
-#include "app/Language.h"
+#include "base/AppConfig.h"
+#include "base/Language.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

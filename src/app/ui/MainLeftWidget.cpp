@@ -1,7 +1,7 @@
 #include "app/ui/MainLeftWidget.h"
 
-#include "app/Language.h"
-#include "app/ui/PageNames.h"
+#include "base/Language.h"
+#include "base/PageNames.h"
 
 #include <QIcon>
 #include <QKeyEvent>

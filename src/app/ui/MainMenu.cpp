@@ -1,7 +1,7 @@
 #include "app/ui/MainMenu.h"
 
-#include "app/Language.h"
 #include "app/ui/LanguageMenu.h"
+#include "base/Language.h"
 
 #include <QActionGroup>
 

@@ -1,7 +1,7 @@
 #include "app/ui/MainTopWidget.h"
 
-#include "app/AppConfig.h"
-#include "app/Language.h"
+#include "base/AppConfig.h"
+#include "base/Language.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

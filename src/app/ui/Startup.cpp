@@ -1,13 +1,13 @@
 #include "app/ui/Startup.h"
 
-#include "app/AppConfig.h"
-#include "app/AppPaths.h"
-#include "app/CaptureCapability.h"
-#include "app/CrashHandler.h"
-#include "app/InstanceGuard.h"
-#include "app/Language.h"
 #include "app/StartupRules.h"
 #include "app/ui/KestrixTools.h"
+#include "base/AppConfig.h"
+#include "base/AppPaths.h"
+#include "base/CaptureCapability.h"
+#include "base/CrashHandler.h"
+#include "base/InstanceGuard.h"
+#include "base/Language.h"
 #include "widgets/ui/MessageTipBox.h"
 
 #include <QApplication>

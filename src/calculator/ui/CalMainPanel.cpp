@@ -1,6 +1,6 @@
 #include "calculator/ui/CalMainPanel.h"
 
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 #include "calculator/ui/CalcButtonWidget.h"
 #include "calculator/ui/CalculateForDiskPanel.h"
 #include "calculator/ui/CalculateForIpcPanel.h"

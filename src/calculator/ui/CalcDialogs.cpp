@@ -1,6 +1,6 @@
 #include "calculator/ui/CalcDialogs.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "widgets/ui/MessageTipBox.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "calculator/ui/CalcGroupTablePanel.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/CalcArguments.h"
 #include "calculator/ui/CheckableRowTable.h"
 

@@ -1,6 +1,6 @@
 #include "calculator/ui/CalculateForDiskPanel.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/DiskFormulas.h"
 #include "calculator/ui/CalcDialogs.h"
 #include "calculator/ui/CalculateForDisk_ChannelInfoDlg.h"

@@ -1,6 +1,6 @@
 #include "calculator/ui/CalculateForDisk_CopyChannelDlg.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/ui/CalcDialogs.h"
 
 #include <QCheckBox>

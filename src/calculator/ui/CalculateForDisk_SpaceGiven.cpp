@@ -1,6 +1,6 @@
 #include "calculator/ui/CalculateForDisk_SpaceGiven.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/ui/CalcWidgets.h"
 
 #include <QGridLayout>

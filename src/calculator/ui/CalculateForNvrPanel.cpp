@@ -1,6 +1,6 @@
 #include "calculator/ui/CalculateForNvrPanel.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/BitrateTables.h"
 #include "calculator/CalculatorPlans.h"
 #include "calculator/RecorderCatalogue.h"

@@ -1,6 +1,6 @@
 #include "calculator/ui/DiskChannelTable.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "calculator/BitrateTables.h"
 
 #include <QTableWidget>

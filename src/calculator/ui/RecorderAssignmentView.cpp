@@ -1,6 +1,6 @@
 #include "calculator/ui/RecorderAssignmentView.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "configfile/ui/DecryptDialogFrame.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "configfile/DecryptResult.h"
 #include "widgets/ui/MessageTipBox.h"
 

@@ -1,6 +1,6 @@
 #include "configfile/ui/DecryptPasswordDlgBase.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QLabel>
 #include <QLineEdit>

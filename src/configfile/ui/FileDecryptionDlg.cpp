@@ -1,7 +1,7 @@
 #include "configfile/ui/FileDecryptionDlg.h"
 
-#include "app/AppPaths.h"
-#include "app/Language.h"
+#include "base/AppPaths.h"
+#include "base/Language.h"
 #include "configfile/ConfigDecryptJob.h"
 #include "configfile/ui/FileDecPasswordDlg.h"
 #include "widgets/ui/MessageTipBox.h"

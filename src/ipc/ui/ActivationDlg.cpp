@@ -1,8 +1,8 @@
 #include "ipc/ui/ActivationDlg.h"
 
-#include "app/AppPaths.h"
-#include "app/Language.h"
-#include "app/ui/SecretStore.h"
+#include "base/AppPaths.h"
+#include "base/Language.h"
+#include "base/SecretStore.h"
 #include "ipc/ActivationSettings.h"
 #include "ipc/ui/PasswordPolicyDlg.h"
 

@@ -1,8 +1,8 @@
 #include "ipc/ui/IpcDeviceTable.h"
 
-#include "app/Language.h"
-#include "discovery/IpcDeviceLists.h"
-#include "discovery/ZvIpcInfoEx.h"
+#include "base/Language.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "discovery/records/ZvIpcInfoEx.h"
 #include "widgets/ui/CenterItemModel.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "ipc/ui/IpcMainPanel.h"
 
-#include "app/Language.h"
-#include "app/ui/PageNames.h"
+#include "base/Language.h"
+#include "base/PageNames.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
+#include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcNetworkPanel.h"
 #include "widgets/ui/MessageTipBox.h"

@@ -1,8 +1,8 @@
 #include "ipc/ui/IpcNetworkPanel.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 #include "discovery/DiscoveryService.h"
-#include "discovery/IpcDeviceLists.h"
+#include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ActivationSettings.h"
 #include "ipc/CameraListCsv.h"
 #include "ipc/IpcModifyRequest.h"

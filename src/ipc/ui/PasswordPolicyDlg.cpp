@@ -1,6 +1,6 @@
 #include "ipc/ui/PasswordPolicyDlg.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "nvr/ui/NvrMainPanel.h"
 
-#include "app/Language.h"
-#include "app/ui/PageNames.h"
+#include "base/Language.h"
+#include "base/PageNames.h"
 
 #include <QLabel>
 #include <QStackedWidget>

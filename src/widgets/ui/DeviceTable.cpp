@@ -1,7 +1,7 @@
 #include "widgets/ui/DeviceTable.h"
 
-#include "app/DebugPrint.h"
-#include "app/Language.h"
+#include "base/DebugPrint.h"
+#include "base/Language.h"
 #include "widgets/ui/CenterItemModel.h"
 #include "widgets/ui/CheckedHeader.h"
 #include "widgets/ui/NoFocusDelegate.h"

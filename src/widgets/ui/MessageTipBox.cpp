@@ -1,6 +1,6 @@
 #include "widgets/ui/MessageTipBox.h"
 
-#include "app/Language.h"
+#include "base/Language.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "widgets/ui/OperationLogView.h"
 
-#include "app/AppConfig.h"
-#include "app/Language.h"
-#include "app/LogThread.h"
-#include "ipc/OperationLogLine.h"
+#include "base/AppConfig.h"
+#include "base/Language.h"
+#include "base/LogThread.h"
+#include "base/OperationLogLine.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/ShowInFolder.h"
 
