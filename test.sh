@@ -9,7 +9,7 @@ scripts/deps.sh test
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKESTRIX_SANITIZE=ON -DKESTRIX_TESTS=ON >/dev/null
+    -DKESTRIX_SANITIZE=ON -DKESTRIX_TESTS=ON -DKESTRIX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1

@@ -3,11 +3,21 @@
 add_library(kestrix_flags INTERFACE)
 target_compile_definitions(kestrix_flags INTERFACE
     QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_STRICT_ITERATORS
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x050F00
     _GLIBCXX_ASSERTIONS)
 target_compile_options(kestrix_flags INTERFACE -Wall -Wextra -Wpedantic -Werror=return-type -Wno-unused-parameter)
+
+# The test build treats warnings as errors so that they are fixed when they appear; the run build does
+# not, because a newer compiler on a user's machine must not stop the program from building.
+option(KESTRIX_WERROR "Treat compiler warnings as errors" OFF)
+if(KESTRIX_WERROR)
+    target_compile_options(kestrix_flags INTERFACE -Werror)
+endif()
 
 set(KESTRIX_FUZZ OFF)
 if(KESTRIX_SANITIZE)
