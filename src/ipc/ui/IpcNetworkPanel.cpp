@@ -31,6 +31,18 @@
 
 namespace {
 
+// A box shows at most this many lines of a plan or of its problems and counts the rest.
+constexpr int kListedLines = 10;
+
+QString listed(const QStringList& lines)
+{
+    if (lines.size() <= kListedLines)
+        return lines.join(QLatin1Char('\n'));
+    return (lines.mid(0, kListedLines) +
+            QStringList{langText(990869, QStringLiteral("… and %1 more")).arg(lines.size() - kListedLines)})
+        .join(QLatin1Char('\n'));
+}
+
 int columnOf(IpcField field)
 {
     const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
@@ -289,13 +301,13 @@ void IpcNetworkPanel::on_modifyButton_clicked()
                                  AddressPlan::check(plan, m_addresses.devices(), sameAddress);
     if (!problems.isEmpty()) {
         warn(langText(990867, QStringLiteral("Nothing was sent. The address plan has these problems:")) +
-             QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
+             QLatin1Char('\n') + listed(problems));
         return;
     }
     if (macs.size() > 1 &&
         !ask(MessageTipBox::Kind::Question, 31003, "Information",
              langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size()) +
-                 QStringLiteral("\n\n") + AddressPlan::describe(plan).join(QLatin1Char('\n'))))
+                 QStringLiteral("\n\n") + listed(AddressPlan::describe(plan))))
         return;
 
     setBusy(true);
