@@ -58,7 +58,7 @@ QByteArray CliSecretInput::readNewSecret(QTextStream& err, const char* prompt, c
                                          bool* mismatch)
 {
     *mismatch = false;
-    const QByteArray first = readLine(err, prompt);
+    QByteArray first = readLine(err, prompt);
     if (!isatty(STDIN_FILENO))
         return first;
     if (readLine(err, repeatPrompt) == first)

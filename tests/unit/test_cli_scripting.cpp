@@ -101,7 +101,7 @@ TEST(CliScripting, JsonForRefusalsBeforeTheSearch)
         EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool(true));
         EXPECT_EQ(answer.value(QStringLiteral("exitCode")).toInt(), c.exitCode);
         QStringList problems;
-        for (const QJsonValue& problem : answer.value(QStringLiteral("problems")).toArray())
+        for (const auto& problem : answer.value(QStringLiteral("problems")).toArray())
             problems.append(problem.toString().remove(path + QStringLiteral(": ")));
         EXPECT_EQ(problems.join(QLatin1Char('\n')).toStdString(),
                   c.problems.join(QLatin1Char('\n')).toStdString());
