@@ -24,14 +24,17 @@ constexpr int kHelpShown = -1;
 void printUsage(QTextStream& stream)
 {
     stream << "Usage: kestrix-cli activate (--mac MAC ... | --all-inactive) [--questions FILE] [OPTIONS]\n"
-              "Reads the new \"admin\" password from standard input.\n"
+              "Reads the new \"admin\" password from standard input (on a terminal: twice). A password that\n"
+              "fails the lowest password policy is refused before the search; the cameras' own policy\n"
+              "level is checked once they are found. A named camera that is not found or already active\n"
+              "stops the run before anything is sent.\n"
               "  --questions FILE  CSV with the header type,question,answer and three lines: type is the\n"
               "                    number of a listed question (0-11) or 12 for an own question text\n"
               "  --batch N         cameras per batch (default: IpcActivate/MAXCOUNT of config.cfg)\n"
               "  --raw             use raw frames from the start instead of UDP\n"
               "  --adapter NAME    search on this adapter only (repeatable)\n"
               "  --wait SECONDS    how long to look for the cameras first (default 5)\n"
-              "  --json            print the per-camera results as JSON\n"
+              "  --json            print the outcome as JSON, refusals included\n"
               "Exit codes: 0 every camera activated, 1 any refused or failed, 2 wrong usage.\n";
 }
 
@@ -51,10 +54,8 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         const int common = CliDiscovery::takeCommonOption(args, i, options.common);
-        if (common < 0) {
-            context.err << "kestrix-cli activate: " << arg << " needs a valid value\n";
-            return CliUsage;
-        }
+        if (common < 0)
+            return cliStop(context, CliUsage, arg + QStringLiteral(" needs a valid value"));
         if (common > 0)
             continue;
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -67,30 +68,29 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
             options.raw = true;
         } else if (arg == QLatin1String("--mac") && hasValue) {
             quint8 mac[6];
-            if (!ZvMac::fromColonText(args.at(++i), mac)) {
-                context.err << "kestrix-cli activate: '" << args.at(i) << "' is not a MAC address\n";
-                return CliUsage;
-            }
+            if (!ZvMac::fromColonText(args.at(++i), mac))
+                return cliStop(context, CliUsage,
+                               QStringLiteral("'%1' is not a MAC address").arg(args.at(i)));
             options.macs.append(ZvMac::toDisplay(mac));
         } else if (arg == QLatin1String("--questions") && hasValue) {
             options.questionsPath = args.at(++i);
         } else if (arg == QLatin1String("--batch") && hasValue) {
             bool ok = false;
             options.batch = args.at(++i).toInt(&ok);
-            if (!ok || options.batch < 1) {
-                context.err << "kestrix-cli activate: --batch takes a positive number\n";
-                return CliUsage;
-            }
+            if (!ok || options.batch < 1)
+                return cliStop(context, CliUsage, QStringLiteral("--batch takes a positive number"));
         } else {
-            context.err << "kestrix-cli activate: unknown option or missing value: " << arg << "\n";
-            return CliUsage;
+            return cliStop(context, CliUsage, QStringLiteral("unknown option or missing value: ") + arg);
         }
     }
     if (options.macs.isEmpty() == !options.allInactive) {
-        context.err << "kestrix-cli activate: give --mac MAC (repeatable) or --all-inactive\n";
         printUsage(context.err);
-        return CliUsage;
+        return cliStop(context, CliUsage, QStringLiteral("give --mac MAC (repeatable) or --all-inactive"));
     }
+    const QStringList unknown = CliDiscovery::unknownAdapters(options.common.adapters);
+    if (!unknown.isEmpty())
+        return cliStop(context, CliUsage,
+                       QStringLiteral("no such network adapter: ") + unknown.join(QStringLiteral(", ")));
     return CliOk;
 }
 
@@ -146,13 +146,22 @@ int runActivate(const QStringList& args, CliContext& context)
     request.raw = options.raw;
     if (!options.questionsPath.isEmpty()) {
         QString error;
-        if (!readQuestions(options.questionsPath, request.questions, error)) {
-            context.err << "kestrix-cli activate: " << options.questionsPath << ": " << error << "\n";
-            return CliFailed;
-        }
+        if (!readQuestions(options.questionsPath, request.questions, error))
+            return cliStop(context, CliFailed, options.questionsPath + QStringLiteral(": ") + error);
         request.setQuestions = true;
     }
-    request.password = QString::fromUtf8(CliSecretInput::readLine(context.err, "New admin password: "));
+    bool mismatch = false;
+    request.password = QString::fromUtf8(CliSecretInput::readNewSecret(
+        context.err, "New admin password: ", "Repeat the password: ", &mismatch));
+    if (mismatch)
+        return cliStop(context, CliFailed,
+                       langText(90015, QStringLiteral("The two passwords do not match!")));
+    // Every camera's policy asks at least this much, so a password that fails it fails before the search;
+    // the cameras' own (possibly stricter) level is checked once they are found.
+    const PasswordPolicy::Verdict lowest =
+        PasswordPolicy::checkPassword(request.password, PasswordPolicy::Low);
+    if (!lowest.ok())
+        return cliStop(context, CliFailed, lowest.message);
 
     DiscoveryService service;
     CliDiscovery::findCameras(service, options.common.adapters, options.macs, options.common.waitMs);
@@ -164,37 +173,51 @@ int runActivate(const QStringList& args, CliContext& context)
         if (options.allInactive && camera->activeStatus() != 1)
             targets.append(camera->mac());
     }
+    // Named cameras that cannot be activated stop the whole run, each named with its reason.
+    QJsonArray refused;
+    QStringList problems;
+    const QString notFound = QStringLiteral("not found on the network");
+    const QString alreadyActive =
+        langText(85006, QStringLiteral("The activated Camera is not allowed to reactivate."));
     for (const QString& mac : qAsConst(options.macs)) {
         const ZvIpcInfoEx* camera = service.lists()->find(mac);
-        if (!camera) {
-            context.err << mac << ": not found on the network\n";
-            service.stop();
-            return CliFailed;
+        const QString reason = !camera ? notFound : camera->activeStatus() == 1 ? alreadyActive : QString();
+        if (reason.isEmpty()) {
+            targets.append(mac);
+            continue;
         }
-        if (camera->activeStatus() == 1) {
-            context.err << mac << ": "
-                        << langText(85006,
-                                    QStringLiteral("The activated Camera is not allowed to reactivate."))
-                        << "\n";
-            service.stop();
-            return CliFailed;
-        }
-        targets.append(mac);
+        problems.append(mac + QStringLiteral(": ") + reason);
+        refused.append(QJsonObject{{QStringLiteral("mac"), mac},
+                                   {QStringLiteral("activated"), false},
+                                   {QStringLiteral("ok"), false},
+                                   {QStringLiteral("message"), reason}});
+    }
+    if (!problems.isEmpty()) {
+        service.stop();
+        return cliStop(context, CliFailed, QStringLiteral("nothing was activated"), problems,
+                       {{QStringLiteral("devices"), refused},
+                        {QStringLiteral("succeeded"), 0},
+                        {QStringLiteral("failed"), int(refused.size())}});
     }
     for (const QString& mac : qAsConst(targets)) {
         const ZvIpcInfoEx* camera = service.lists()->find(mac);
         level = std::max(level, PasswordPolicy::levelOfStrengthType(camera ? camera->pwdStrengthType() : -1));
     }
     if (targets.isEmpty()) {
-        context.err << "kestrix-cli activate: no inactive camera found\n";
         service.stop();
-        return options.allInactive ? CliOk : CliFailed;
+        context.err << "kestrix-cli activate: no inactive camera found\n";
+        if (context.json)
+            context.out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), true},
+                                                     {QStringLiteral("devices"), QJsonArray()},
+                                                     {QStringLiteral("succeeded"), 0},
+                                                     {QStringLiteral("failed"), 0}})
+                               .toJson(QJsonDocument::Indented);
+        return CliOk;
     }
     const PasswordPolicy::Verdict verdict = PasswordPolicy::checkPassword(request.password, level);
     if (!verdict.ok()) {
-        context.err << "kestrix-cli activate: " << verdict.message << "\n";
         service.stop();
-        return CliFailed;
+        return cliStop(context, CliFailed, verdict.message);
     }
 
     const ActivationSettings settings = ActivationSettings::load();
@@ -212,7 +235,7 @@ int runActivate(const QStringList& args, CliContext& context)
                      [&](const QString& text) { context.err << text << "\n"; });
     if (!run.start(targets, request)) {
         service.stop();
-        return CliFailed;
+        return cliStop(context, CliFailed, QStringLiteral("the activation could not start"));
     }
     // Each batch ends within two time-outs per camera (UDP, then raw frames); questions add a round.
     const int batches = (int(targets.size()) + batchSize - 1) / batchSize;
@@ -230,7 +253,7 @@ int runActivate(const QStringList& args, CliContext& context)
             !request.setQuestions || questions.value(mac) == IpcActivationRun::Succeeded;
         const bool ok = activated && questionsSet;
         failed += ok ? 0 : 1;
-        if (options.common.json) {
+        if (context.json) {
             QJsonObject device{{QStringLiteral("mac"), mac},
                                {QStringLiteral("activated"), activated},
                                {QStringLiteral("ok"), ok}};
@@ -245,8 +268,9 @@ int runActivate(const QStringList& args, CliContext& context)
                         << "\n";
         }
     }
-    if (options.common.json) {
-        const QJsonObject report{{QStringLiteral("devices"), devices},
+    if (context.json) {
+        const QJsonObject report{{QStringLiteral("ok"), failed == 0},
+                                 {QStringLiteral("devices"), devices},
                                  {QStringLiteral("succeeded"), int(targets.size()) - failed},
                                  {QStringLiteral("failed"), failed}};
         context.out << QJsonDocument(report).toJson(QJsonDocument::Indented);

@@ -38,21 +38,15 @@ struct Invocation
 
     int usage(const QString& problem)
     {
-        context.err << "kestrix-cli calc: " << problem << '\n' << calcUsage;
+        cliStop(context, CliUsage, problem);
+        context.err << calcUsage;
         return CliUsage;
     }
 
+    // The page's message, with its catalogue number in the JSON answer.
     int refused(const CalcMessage& message)
     {
-        const QString text = message.text();
-        if (json) {
-            const QJsonObject error{{QStringLiteral("id"), message.id}, {QStringLiteral("message"), text}};
-            context.out
-                << QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact)
-                << '\n';
-        }
-        context.err << "kestrix-cli calc: " << text << '\n';
-        return CliFailed;
+        return cliStop(context, CliFailed, message.text(), {}, {{QStringLiteral("messageId"), message.id}});
     }
 
     // A refusal with its page message, or (no message) a total bitrate of 0, where the page stays silent.
@@ -60,8 +54,8 @@ struct Invocation
     {
         if (message.isSet())
             return refused(message);
-        context.err << "kestrix-cli calc: the channels add up to 0 kbps, nothing to calculate\n";
-        return CliFailed;
+        return cliStop(context, CliFailed,
+                       QStringLiteral("the channels add up to 0 kbps, nothing to calculate"));
     }
 
     int printJson(const QJsonObject& object)
@@ -295,6 +289,7 @@ int runModels(const QStringList& args, CliContext& context)
 int runCalc(const QStringList& args, CliContext& context)
 {
     if (args.isEmpty()) {
+        cliStop(context, CliUsage, QStringLiteral("name a calculator"));
         context.err << calcUsage;
         return CliUsage;
     }
@@ -313,7 +308,8 @@ int runCalc(const QStringList& args, CliContext& context)
         return runNvr(rest, context);
     if (sub == QLatin1String("models"))
         return runModels(rest, context);
-    context.err << "kestrix-cli calc: unknown calculator '" << sub << "'\n" << calcUsage;
+    cliStop(context, CliUsage, QStringLiteral("unknown calculator '%1'").arg(sub));
+    context.err << calcUsage;
     return CliUsage;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -12,6 +13,8 @@ struct CliContext
 {
     QTextStream& out;
     QTextStream& err;
+    QString command;   // the command's name, for its messages
+    bool json = false; // --json was given: every outcome is also printed as JSON
 };
 
 using CliRunner = std::function<int(const QStringList& args, CliContext& context)>;
@@ -38,3 +41,10 @@ enum CliExit
     CliFailed = 1,
     CliUsage = 2
 };
+
+// Ends a command that could not do its work: "kestrix-cli COMMAND: message" (and each problem on a
+// line of its own) on standard error and, with --json, the object {"ok": false, "exitCode": N,
+// "error": message, "problems": [...]} plus the fields of extra on standard output, so that a script
+// reading the output always gets a document. Returns exitCode.
+int cliStop(CliContext& context, int exitCode, const QString& message, const QStringList& problems = {},
+            const QJsonObject& extra = {});

@@ -1,11 +1,13 @@
 #include "CliDiscovery.h"
 
 #include "discovery/DiscoveryService.h"
+#include "discovery/capture/ZvspAdapters.h"
 #include "discovery/lists/IpcDeviceLists.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 namespace CliDiscovery {
 
@@ -43,6 +45,22 @@ void findCameras(DiscoveryService& service, const QStringList& adapters, const Q
             return true;
         },
         timeoutMs);
+}
+
+QStringList unknownAdapters(const QStringList& names)
+{
+    QVector<ZvspAdapterTableEntry> entries;
+    ZvspAdapterTable::system().read(entries);
+    QStringList unknown;
+    for (const QString& name : names) {
+        const bool known =
+            std::any_of(entries.cbegin(), entries.cend(), [&](const ZvspAdapterTableEntry& entry) {
+                return QString::fromLocal8Bit(entry.name) == name;
+            });
+        if (!known)
+            unknown.append(name);
+    }
+    return unknown;
 }
 
 int takeCommonOption(const QStringList& args, int& i, CommonOptions& options)

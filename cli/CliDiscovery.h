@@ -17,6 +17,10 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 void findCameras(DiscoveryService& service, const QStringList& adapters, const QStringList& wanted,
                  int timeoutMs);
 
+// The names among names that are no adapter discovery could use; naming one is wrong usage. Reads
+// the system's adapter table only, nothing is sent.
+QStringList unknownAdapters(const QStringList& names);
+
 // Reads "--adapter NAME" and "--wait SECONDS" style options shared by the device commands; returns
 // false when an option lacks its value.
 struct CommonOptions

@@ -53,3 +53,16 @@ QByteArray CliSecretInput::readLine(QTextStream& err, const char* prompt)
         line.chop(1);
     return line;
 }
+
+QByteArray CliSecretInput::readNewSecret(QTextStream& err, const char* prompt, const char* repeatPrompt,
+                                         bool* mismatch)
+{
+    *mismatch = false;
+    QByteArray first = readLine(err, prompt);
+    if (!isatty(STDIN_FILENO))
+        return first;
+    if (readLine(err, repeatPrompt) == first)
+        return first;
+    *mismatch = true;
+    return {};
+}

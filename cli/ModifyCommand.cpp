@@ -6,6 +6,8 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvMac.h"
+#include "ipc/AddressPlan.h"
+#include "ipc/DiscoveredAddresses.h"
 #include "ipc/IpcModifyBatch.h"
 #include "ipc/IpcModifyRequest.h"
 #include "ipc/ModifyPlan.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kHelpShown = -1;
+constexpr int kRecorderAnswersMs = 500;
 
 void printUsage(QTextStream& stream)
 {
@@ -26,13 +29,18 @@ void printUsage(QTextStream& stream)
            "       kestrix-cli modify --mac MAC --ip IP --netmask MASK --gateway GW --dns DNS --port PORT\n"
            "                          [--name NAME] [OPTIONS]\n"
            "The plan is a CSV file with the header mac,name,ip,netmask,gateway,dns,port and one line per\n"
-           "camera; an empty name keeps the camera's current name. The login password is read from\n"
+           "camera; an empty name keeps the camera's current name, and {n} in a name becomes the row's\n"
+           "number in the plan (\"Door {n}\": Door 1, Door 2 ...). The login password is read from\n"
            "standard input.\n"
+           "The plan goes out whole or not at all. Nothing is sent when a camera is not found, when a row\n"
+           "breaks a field rule, when two rows share an address, when an address is held by another\n"
+           "device found on the network, is the network or broadcast address of its netmask, or has its\n"
+           "gateway outside its subnet, or when a name is longer than 127 bytes.\n"
            "Options:\n"
            "  --user NAME      login user name (default admin)\n"
            "  --adapter NAME   search on this adapter only (repeatable)\n"
            "  --wait SECONDS   how long to look for the cameras first (default 5)\n"
-           "  --json           print the per-camera results as JSON\n"
+           "  --json           print the outcome as JSON, refusals included\n"
            "Exit codes: 0 every camera changed, 1 any refused or failed, 2 wrong usage.\n";
 }
 
@@ -61,39 +69,36 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
             return kHelpShown;
         }
         const int common = CliDiscovery::takeCommonOption(args, i, options.common);
-        if (common < 0) {
-            context.err << "kestrix-cli modify: " << arg << " needs a valid value\n";
-            return CliUsage;
-        }
+        if (common < 0)
+            return cliStop(context, CliUsage, arg + QStringLiteral(" needs a valid value"));
         if (common > 0)
             continue;
         bool known = false;
         for (const auto& [name, target] : valued) {
             if (arg != QLatin1String(name))
                 continue;
-            if (i + 1 >= args.size()) {
-                context.err << "kestrix-cli modify: " << arg << " needs a value\n";
-                return CliUsage;
-            }
+            if (i + 1 >= args.size())
+                return cliStop(context, CliUsage, arg + QStringLiteral(" needs a value"));
             *target = args.at(++i);
             known = true;
         }
-        if (!known) {
-            context.err << "kestrix-cli modify: unknown option " << arg << "\n";
-            return CliUsage;
-        }
+        if (!known)
+            return cliStop(context, CliUsage, QStringLiteral("unknown option ") + arg);
     }
     options.hasSingle = !options.single.mac.isEmpty();
     const bool singleComplete = !settings.ipAddress.isEmpty() && !settings.netmask.isEmpty() &&
                                 !settings.gateway.isEmpty() && !settings.dns.isEmpty() &&
                                 !settings.port.isEmpty();
     if (options.planPath.isEmpty() == !options.hasSingle || (options.hasSingle && !singleComplete)) {
-        context.err
-            << "kestrix-cli modify: give either --plan FILE or --mac with --ip, --netmask, --gateway, "
-               "--dns and --port\n";
         printUsage(context.err);
-        return CliUsage;
+        return cliStop(context, CliUsage,
+                       QStringLiteral("give either --plan FILE or --mac with --ip, --netmask, --gateway, "
+                                      "--dns and --port"));
     }
+    const QStringList unknown = CliDiscovery::unknownAdapters(options.common.adapters);
+    if (!unknown.isEmpty())
+        return cliStop(context, CliUsage,
+                       QStringLiteral("no such network adapter: ") + unknown.join(QStringLiteral(", ")));
     return CliOk;
 }
 
@@ -104,112 +109,130 @@ QString resultLine(const QString& mac, const QString& ip, bool ok, const QString
              ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + message);
 }
 
+// The rows of the plan file or of the options; CliOk, or the exit code after saying why not.
+int readEntries(const Options& options, QList<ModifyPlan::Entry>& entries, CliContext& context)
+{
+    if (options.hasSingle) {
+        quint8 mac[6];
+        if (!ZvMac::fromColonText(options.single.mac, mac))
+            return cliStop(context, CliUsage,
+                           QStringLiteral("'%1' is not a MAC address").arg(options.single.mac));
+        ModifyPlan::Entry single = options.single;
+        single.mac = ZvMac::toDisplay(mac);
+        entries.append(single);
+    } else {
+        QFile file(options.planPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return cliStop(context, CliUsage,
+                           QStringLiteral("cannot read %1: %2").arg(options.planPath, file.errorString()));
+        const ModifyPlan::Plan plan = ModifyPlan::parse(file.read(ModifyPlan::kMaxBytes + 1));
+        if (!plan.ok()) {
+            QStringList problems;
+            for (const QString& error : plan.errors)
+                problems.append(options.planPath + QStringLiteral(": ") + error);
+            return cliStop(context, CliFailed, QStringLiteral("the plan cannot be used; nothing was sent"),
+                           problems);
+        }
+        entries = plan.entries;
+    }
+    QStringList problems;
+    for (const ModifyPlan::Entry& entry : qAsConst(entries)) {
+        const NetworkInputRules::Verdict verdict = ModifyPlan::check(entry);
+        if (!verdict.ok())
+            problems.append(AddressPlan::rowLabel(entry) + QStringLiteral(": ") + verdict.message);
+    }
+    if (problems.isEmpty()) {
+        // What can be told without the network is told before the search: names are numbered, the
+        // ones to keep are not known yet.
+        QList<ModifyPlan::Entry> numbered = entries;
+        AddressPlan::applyNames(numbered, [](const QString&) { return QString(); });
+        problems = AddressPlan::check(numbered, {});
+    }
+    if (!problems.isEmpty())
+        return cliStop(context, CliFailed, QStringLiteral("the plan was refused; nothing was sent"),
+                       problems);
+    return CliOk;
+}
+
 int runModify(const QStringList& args, CliContext& context)
 {
     Options options;
     const int parsed = parseArguments(args, options, context);
     if (parsed != CliOk)
         return parsed == kHelpShown ? CliOk : parsed;
-
     QList<ModifyPlan::Entry> entries;
-    if (options.hasSingle) {
-        quint8 mac[6];
-        if (!ZvMac::fromColonText(options.single.mac, mac)) {
-            context.err << "kestrix-cli modify: '" << options.single.mac << "' is not a MAC address\n";
-            return CliUsage;
-        }
-        options.single.mac = ZvMac::toDisplay(mac);
-        entries.append(options.single);
-    } else {
-        QFile file(options.planPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            context.err << "kestrix-cli modify: cannot read " << options.planPath << ": "
-                        << file.errorString() << "\n";
-            return CliUsage;
-        }
-        const ModifyPlan::Plan plan = ModifyPlan::parse(file.read(ModifyPlan::kMaxBytes + 1));
-        for (const QString& error : plan.errors)
-            context.err << options.planPath << ": " << error << "\n";
-        if (!plan.ok())
-            return CliFailed;
-        entries = plan.entries;
-    }
+    const int read = readEntries(options, entries, context);
+    if (read != CliOk)
+        return read;
 
     const NetworkInputRules::Credentials credentials{
         options.user, QString::fromUtf8(CliSecretInput::readLine(context.err, "Password: "))};
     const NetworkInputRules::Verdict login = NetworkInputRules::check(credentials, {});
     if (login.field == NetworkInputRules::Field::UserName ||
-        login.field == NetworkInputRules::Field::Password) {
-        context.err << "kestrix-cli modify: " << login.message << "\n";
-        return CliFailed;
-    }
+        login.field == NetworkInputRules::Field::Password)
+        return cliStop(context, CliFailed, login.message);
 
     DiscoveryService service;
+    const DiscoveredAddresses addresses(service);
     QStringList wanted;
-    for (const ModifyPlan::Entry& entry : entries)
+    for (const ModifyPlan::Entry& entry : qAsConst(entries))
         wanted.append(entry.mac);
     CliDiscovery::findCameras(service, options.common.adapters, wanted, options.common.waitMs);
+    // Recorders answer the same search over UDP, a moment after the cameras' raw answers.
+    CliDiscovery::waitUntil([] { return false; }, kRecorderAnswersMs);
 
     // Every check runs before anything is sent: a plan goes out whole or not at all.
-    QVector<ZvIpcInfo> requests;
     QStringList missing;
-    int refused = 0;
-    for (ModifyPlan::Entry& entry : entries) {
-        const ZvIpcInfoEx* camera = service.lists()->find(entry.mac);
-        if (!camera) {
-            missing.append(entry.mac);
-            continue;
-        }
-        if (entry.settings.deviceName.trimmed().isEmpty())
-            entry.settings.deviceName = camera->deviceName();
-        const NetworkInputRules::Verdict verdict = NetworkInputRules::check(credentials, entry.settings);
-        if (!verdict.ok()) {
-            context.err << (entry.line > 0 ? QStringLiteral("line %1: ").arg(entry.line) : QString())
-                        << entry.mac << ": " << verdict.message << "\n";
-            ++refused;
-            continue;
-        }
-        requests.append(
-            IpcModifyRequest::build(entry.mac, credentials, entry.settings, entry.settings.ipAddress));
+    for (const QString& mac : qAsConst(wanted)) {
+        if (!service.lists()->find(mac))
+            missing.append(mac);
     }
-    if (refused > 0) {
-        context.err << "kestrix-cli modify: nothing was sent\n";
-        return CliFailed;
+    if (!missing.isEmpty()) {
+        service.stop();
+        return cliStop(context, CliFailed,
+                       QStringLiteral("%1 camera(s) of the plan not found on the network; nothing was sent")
+                           .arg(missing.size()),
+                       missing, {{QStringLiteral("missing"), QJsonArray::fromStringList(missing)}});
+    }
+    const QStringList problems =
+        AddressPlan::applyNames(
+            entries, [&](const QString& mac) { return service.lists()->find(mac)->deviceName(); }) +
+        AddressPlan::check(entries, addresses.devices());
+    if (!problems.isEmpty()) {
+        service.stop();
+        return cliStop(context, CliFailed, QStringLiteral("the address plan was refused; nothing was sent"),
+                       problems);
     }
 
     IpcModifyBatch batch(service);
-    if (!requests.isEmpty()) {
-        batch.start(requests);
-        CliDiscovery::waitUntil([&] { return !batch.isRunning(); }, 60000 + 200 * requests.size());
-    }
+    const QVector<ZvIpcInfo> requests = IpcModifyRequest::buildAll(entries, credentials);
+    batch.start(requests);
+    CliDiscovery::waitUntil([&] { return !batch.isRunning(); }, 60000 + 200 * int(requests.size()));
     service.stop();
 
     const QMap<QString, IpcModifyBatch::Outcome> outcomes = batch.outcomes();
-    const QString notFound = QStringLiteral("not found on the network");
     QJsonArray devices;
-    int failed = missing.size();
+    int failed = 0;
     for (const ModifyPlan::Entry& entry : qAsConst(entries)) {
-        const bool found = !missing.contains(entry.mac);
         const IpcModifyBatch::Outcome outcome = outcomes.value(entry.mac);
-        const bool ok = found && outcome.state == IpcModifyBatch::Outcome::Succeeded;
-        QString message = found ? outcome.message : notFound;
-        if (found && outcome.state == IpcModifyBatch::Outcome::Waiting)
-            message = QStringLiteral("no answer");
-        if (found && !ok)
-            ++failed;
-        if (options.common.json) {
+        const bool ok = outcome.state == IpcModifyBatch::Outcome::Succeeded;
+        const QString message =
+            outcome.state == IpcModifyBatch::Outcome::Waiting ? QStringLiteral("no answer") : outcome.message;
+        failed += ok ? 0 : 1;
+        if (context.json) {
             devices.append(QJsonObject{{QStringLiteral("mac"), entry.mac},
                                        {QStringLiteral("ip"), entry.settings.ipAddress},
                                        {QStringLiteral("name"), entry.settings.deviceName},
                                        {QStringLiteral("ok"), ok},
-                                       {QStringLiteral("result"), found ? outcome.result : -1},
+                                       {QStringLiteral("result"), outcome.result},
                                        {QStringLiteral("message"), message}});
         } else {
             context.out << resultLine(entry.mac, entry.settings.ipAddress, ok, message) << "\n";
         }
     }
-    if (options.common.json) {
-        const QJsonObject report{{QStringLiteral("devices"), devices},
+    if (context.json) {
+        const QJsonObject report{{QStringLiteral("ok"), failed == 0},
+                                 {QStringLiteral("devices"), devices},
                                  {QStringLiteral("succeeded"), int(entries.size()) - failed},
                                  {QStringLiteral("failed"), failed}};
         context.out << QJsonDocument(report).toJson(QJsonDocument::Indented);

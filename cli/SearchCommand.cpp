@@ -1,16 +1,17 @@
 // kestrix-cli search: runs discovery on the adapters for a few seconds and lists what answered.
 #include "CliCommand.h"
+#include "CliDiscovery.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -42,22 +43,32 @@ struct SearchOptions
     } format = Format::Table;
     int filterMode = 0;
     bool filteredOnly = false;
-    bool verbose = false;
+    bool untilStable = false;
+    bool secondsGiven = false;
 };
+
+// A search round: the searches go out again and the answers to them come in.
+constexpr int kRoundMs = 1000;
+// How long --until-stable may search when --seconds does not say.
+constexpr int kUntilStableDefaultSeconds = 30;
 
 void printUsage(QTextStream& stream)
 {
-    stream << "Usage: kestrix-cli search [--seconds S] [--adapter NAME]... [--json | --csv]\n"
-              "                          [--filtered [--filter-mode 0|1]] [--verbose]\n\n"
-              "Searches for cameras and NVRs on every network adapter (or the named ones) for S seconds\n"
-              "(default 3) and lists each device once.\n"
+    stream << "Usage: kestrix-cli search [--seconds S | --until-stable [--seconds S]] [--adapter NAME]...\n"
+              "                          [--json | --csv] [--filtered [--filter-mode 0|1]] [--verbose]\n\n"
+              "Searches for cameras and NVRs on every network adapter (or the named ones) and lists each\n"
+              "device once. Without --until-stable the search runs the whole S seconds (default 3).\n"
+              "  --until-stable   search in rounds of one second and stop after the first round (from\n"
+              "                   the second on) that finds no new device, at the latest after S seconds\n"
+              "                   (default 30)\n"
               "  --filtered       only the cameras of the filtered list: activated and, in filter mode 0\n"
               "                   (the default), on a subnet of the adapter that found them\n"
-              "  --verbose        also print the discovery log\n";
+              "  --verbose        also print the discovery log\n"
+              "Exit codes: 0 listed (possibly nothing), 2 wrong usage (an unknown adapter among them).\n";
 }
 
 // Returns CliOk, or CliUsage after saying what is wrong.
-int parseOptions(const QStringList& args, SearchOptions& options, QTextStream& err)
+int parseOptions(const QStringList& args, SearchOptions& options, CliContext& context)
 {
     bool formatSet = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -71,40 +82,43 @@ int parseOptions(const QStringList& args, SearchOptions& options, QTextStream& e
         QString text;
         bool ok = false;
         if (arg == QLatin1String("--seconds")) {
+            options.secondsGiven = true;
             if (!value(text) || (options.seconds = text.toInt(&ok), !ok) || options.seconds < 1 ||
                 options.seconds > 3600) {
-                err << "kestrix-cli search: --seconds wants a whole number from 1 to 3600\n";
-                return CliUsage;
+                return cliStop(context, CliUsage,
+                               QStringLiteral("--seconds wants a whole number from 1 to 3600"));
             }
         } else if (arg == QLatin1String("--adapter")) {
             if (!value(text) || text.isEmpty()) {
-                err << "kestrix-cli search: --adapter wants an adapter name\n";
-                return CliUsage;
+                return cliStop(context, CliUsage, QStringLiteral("--adapter wants an adapter name"));
             }
             options.adapters.append(text);
         } else if (arg == QLatin1String("--json") || arg == QLatin1String("--csv")) {
             if (formatSet) {
-                err << "kestrix-cli search: choose one of --json and --csv\n";
-                return CliUsage;
+                return cliStop(context, CliUsage, QStringLiteral("choose one of --json and --csv"));
             }
             formatSet = true;
             options.format =
                 arg == QLatin1String("--json") ? SearchOptions::Format::Json : SearchOptions::Format::Csv;
         } else if (arg == QLatin1String("--filter-mode")) {
             if (!value(text) || (text != QLatin1String("0") && text != QLatin1String("1"))) {
-                err << "kestrix-cli search: --filter-mode wants 0 or 1\n";
-                return CliUsage;
+                return cliStop(context, CliUsage, QStringLiteral("--filter-mode wants 0 or 1"));
             }
             options.filterMode = text.toInt();
         } else if (arg == QLatin1String("--filtered")) {
             options.filteredOnly = true;
-        } else if (arg == QLatin1String("--verbose")) {
-            options.verbose = true;
+        } else if (arg == QLatin1String("--until-stable")) {
+            options.untilStable = true;
         } else {
-            err << "kestrix-cli search: unknown option '" << arg << "'\n";
-            return CliUsage;
+            return cliStop(context, CliUsage, QStringLiteral("unknown option '%1'").arg(arg));
         }
     }
+    if (options.untilStable && !options.secondsGiven)
+        options.seconds = kUntilStableDefaultSeconds;
+    const QStringList unknown = CliDiscovery::unknownAdapters(options.adapters);
+    if (!unknown.isEmpty())
+        return cliStop(context, CliUsage,
+                       QStringLiteral("no such network adapter: ") + unknown.join(QStringLiteral(", ")));
     return CliOk;
 }
 
@@ -194,12 +208,30 @@ void print(const QVector<FoundDevice>& devices, SearchOptions::Format format, QT
         line(row);
 }
 
-QtMessageHandler g_previousHandler = nullptr;
-
-void quietDebug(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// Runs the search for the given time or, until stable, round by round until a round brings nothing
+// new; found() counts the devices listed so far.
+void searchFor(DiscoveryService& discovery, const SearchOptions& options, const std::function<int()>& found)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_previousHandler(type, context, message);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 limitMs = qint64(options.seconds) * 1000;
+    if (!options.untilStable) {
+        CliDiscovery::waitUntil([] { return false; }, int(limitMs));
+        return;
+    }
+    int before = -1;
+    for (int round = 1; elapsed.elapsed() < limitMs; ++round) {
+        if (round > 1)
+            discovery.startNvrSearch();
+        CliDiscovery::waitUntil([] { return false; },
+                                int(qMin<qint64>(kRoundMs, limitMs - elapsed.elapsed())));
+        // Answers merged in this round reach the lists' announcements only through the event loop.
+        QCoreApplication::processEvents();
+        const int now = found();
+        if (round > 1 && now == before)
+            return;
+        before = now;
+    }
 }
 
 int runSearch(const QStringList& args, CliContext& context)
@@ -209,13 +241,10 @@ int runSearch(const QStringList& args, CliContext& context)
         return CliOk;
     }
     SearchOptions options;
-    if (parseOptions(args, options, context.err) != CliOk) {
+    if (parseOptions(args, options, context) != CliOk) {
         printUsage(context.err);
         return CliUsage;
     }
-    // The discovery log is for developers; a listing on stdout should not drown in it.
-    if (!options.verbose)
-        g_previousHandler = qInstallMessageHandler(quietDebug);
 
     DiscoveryService discovery;
     discovery.setAdapterNames(options.adapters);
@@ -228,9 +257,7 @@ int runSearch(const QStringList& args, CliContext& context)
         context.err << "kestrix-cli search: no usable network adapter"
                     << (options.adapters.isEmpty() ? QString() : QStringLiteral(" among the named ones"))
                     << '\n';
-    QEventLoop loop;
-    QTimer::singleShot(options.seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    searchFor(discovery, options, [&] { return int(discovery.lists()->allItems().size() + nvrs.size()); });
     discovery.stop();
     // Answers merged up to the end belong to the listing even if their batch was not announced yet.
     QCoreApplication::processEvents();
@@ -250,8 +277,6 @@ int runSearch(const QStringList& args, CliContext& context)
     print(devices, options.format, context.out);
     if (options.format == SearchOptions::Format::Table)
         context.out << devices.size() << " device(s)\n";
-    if (g_previousHandler)
-        qInstallMessageHandler(g_previousHandler);
     return CliOk;
 }
 

@@ -1,5 +1,6 @@
 #include "SimFleet.h"
 
+#include "calculator/RecorderCatalogue.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QHostAddress>
@@ -356,7 +357,9 @@ QByteArray SimFleetFile::toJson(const SimFleet& fleet)
 SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
 {
     static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120", "KX-IPC-8360", "KX-PTZ-2040"};
-    static const char* const nvrModels[] = {"KX-NVR-1608", "KX-NVR-3216"};
+    // Recorders are named as the calculators' catalogue names them, so a model the LAN reports can be
+    // planned with.
+    const QVector<RecorderModel>& nvrModels = recorderCatalogue();
     static const SimDevice::AnswerForm forms[] = {SimDevice::AnswerForm::Json, SimDevice::AnswerForm::Legacy,
                                                   SimDevice::AnswerForm::Legacy14};
     SeededRandom random(seed);
@@ -398,7 +401,7 @@ SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
                               .arg(10 + random.below(20));
         device.serial = QStringLiteral("KX%1%2").arg(nvr ? 'N' : 'C').arg(i, 8, 10, QLatin1Char('0'));
         if (nvr) {
-            device.model = QString::fromLatin1(nvrModels[random.below(2)]);
+            device.model = nvrModels[random.below(int(nvrModels.size()))].name;
             device.name = QStringLiteral("NVR %1").arg(i - cameras + 1);
             device.updateTime = 1700000000 + random.below(10000000);
         } else {

@@ -23,19 +23,13 @@ ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& creden
     return record;
 }
 
-QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Credentials& credentials,
-                            const NetworkInputRules::Settings& settings, bool sameAddress, QString* refusal)
+QVector<ZvIpcInfo> buildAll(const QList<ModifyPlan::Entry>& entries,
+                            const NetworkInputRules::Credentials& credentials)
 {
-    const QStringList addresses =
-        sameAddress ? QStringList()
-                    : NetworkInputRules::consecutiveAddresses(settings.ipAddress, macs.size(), refusal);
-    if (!sameAddress && addresses.size() != macs.size())
-        return {};
     QVector<ZvIpcInfo> records;
-    records.reserve(macs.size());
-    for (int k = 0; k < macs.size(); ++k)
-        records.append(
-            build(macs[k], credentials, settings, sameAddress ? settings.ipAddress : addresses[k]));
+    records.reserve(entries.size());
+    for (const ModifyPlan::Entry& entry : entries)
+        records.append(build(entry.mac, credentials, entry.settings, entry.settings.ipAddress));
     return records;
 }
 

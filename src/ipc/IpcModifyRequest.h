@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/records/ZvIpcInfo.h"
+#include "ipc/ModifyPlan.h"
 #include "ipc/NetworkInputRules.h"
 
 #include <QString>
@@ -17,11 +18,9 @@ namespace IpcModifyRequest {
 ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& credentials,
                 const NetworkInputRules::Settings& settings, const QString& ipAddress);
 
-// One record per camera in the given order: the same address for all when sameAddress is set,
-// otherwise consecutive addresses from the entered one. Empty, with the reason in *refusal, when the
-// consecutive addresses would not fit.
-QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Credentials& credentials,
-                            const NetworkInputRules::Settings& settings, bool sameAddress, QString* refusal);
+// One record per plan row, in plan order, each with the row's own address and name.
+QVector<ZvIpcInfo> buildAll(const QList<ModifyPlan::Entry>& entries,
+                            const NetworkInputRules::Credentials& credentials);
 
 // True when the settings equal what the camera has now (name, address, port, netmask, gateway, DNS).
 bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings);

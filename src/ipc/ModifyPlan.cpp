@@ -27,6 +27,13 @@ Plan parse(const QByteArray& bytes)
         plan.errors.append(QStringLiteral("the plan is larger than %1 bytes").arg(kMaxBytes));
         return plan;
     }
+    // Text conversion ends at a NUL byte, which would drop every row after it unseen.
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        plan.errors.append(
+            lineError(int(bytes.left(nul).count('\n')) + 1, QStringLiteral("the plan holds a NUL byte")));
+        return plan;
+    }
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
@@ -110,6 +117,7 @@ NetworkInputRules::Verdict check(const Entry& entry)
 {
     NetworkInputRules::CheckOptions options;
     options.checkCredentials = false;
+    options.emptyNameKeepsCurrent = true;
     return NetworkInputRules::check({}, entry.settings, options);
 }
 

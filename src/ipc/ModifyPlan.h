@@ -9,8 +9,8 @@
 
 // A site plan for batch readdressing, as installers keep it in a spreadsheet: a header line
 // "mac,name,ip,netmask,gateway,dns,port" (any order, any case) and one line per device. The reader
-// checks the shape (columns, MAC addresses, duplicates); the values pass the same rules as the form
-// once an empty name has been filled with the device's current one.
+// checks the shape (columns, MAC addresses, duplicates); the values pass the same rules as the form,
+// and the whole plan the checks of AddressPlan.
 namespace ModifyPlan {
 
 constexpr int kMaxBytes = 4 * 1024 * 1024;
@@ -33,7 +33,7 @@ struct Plan
 // Reads the plan (UTF-8, an optional byte-order mark).
 Plan parse(const QByteArray& bytes);
 
-// The rule check of one entry, with a name already filled in.
+// The field rules of one entry; an empty name passes, as it keeps the device's name.
 NetworkInputRules::Verdict check(const Entry& entry);
 
 } // namespace ModifyPlan

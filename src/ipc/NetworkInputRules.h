@@ -60,7 +60,8 @@ struct Verdict
 struct CheckOptions
 {
     bool checkCredentials = true;
-    bool checkNameCharacters = true; // the recorder page has no device-name character rule
+    bool checkNameCharacters = true;    // the recorder page has no device-name character rule
+    bool emptyNameKeepsCurrent = false; // camera batches: an empty name leaves each camera's own
 };
 
 // The first rule that fails, in the order a user reads the form: credentials, then each field's

@@ -1,6 +1,7 @@
 // Site plans come from users' spreadsheets: any bytes must read without harm and every entry read must
 // carry a well-formed MAC address.
 #include "discovery/records/ZvMac.h"
+#include "ipc/AddressPlan.h"
 #include "ipc/ModifyPlan.h"
 
 #include <cstddef>
@@ -18,5 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         ModifyPlan::check(entry);
     }
+    // The whole-plan checks read every row's texts as they come, checked or not.
+    QList<ModifyPlan::Entry> named = plan.entries;
+    AddressPlan::applyNames(named, [](const QString& mac) { return mac; });
+    AddressPlan::check(named, {{QStringLiteral("AA:BB:CC:00:00:01"), QStringLiteral("198.18.0.20"), true}});
+    AddressPlan::describe(named);
     return 0;
 }

@@ -85,31 +85,80 @@ protected:
 
 } // namespace
 
-TEST_F(NetworkPage, ConsecutiveAddressesMustEndWithinTheLastOctet)
+TEST_F(NetworkPage, ConsecutiveAddressesMustEndWithinTheLastOctetAndOnAHost)
 {
     addCameras(7);
     checkAll();
     fill(QStringLiteral("gate"), QStringLiteral("198.18.3.250"));
     m_page->on_modifyButton_clicked();
-    ASSERT_EQ(m_told.size(), 2u);
-    EXPECT_EQ(m_told[0].text, QStringLiteral("7 devices will be modified. Continue?"));
-    EXPECT_EQ(m_told[1].kind, MessageTipBox::Kind::Error);
-    EXPECT_TRUE(m_told[1].text.startsWith(
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].kind, MessageTipBox::Kind::Error);
+    EXPECT_TRUE(m_told[0].text.startsWith(
         QStringLiteral("Begin IP: 198.18.3.250, You have been selected 7 device(s)")));
     EXPECT_FALSE(m_page->isBusy());
     EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty()) << "nothing was sent";
 
+    // Six fit in the last octet, but the sixth would sit on the subnet's broadcast address.
     m_panel->networkTable()->setRowCheckState(6, Qt::Unchecked);
     m_told.clear();
     m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text,
+              QStringLiteral("Nothing was sent. The address plan has these problems:\n"
+                             "AA:BB:CC:00:01:06: 198.18.3.255 is the broadcast address of its "
+                             "subnet (netmask 255.255.255.0)."));
+    EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty());
+
+    m_page->findChild<QLineEdit*>(QStringLiteral("ipLineEdit"))->setText(QStringLiteral("198.18.3.249"));
+    m_told.clear();
+    m_page->on_modifyButton_clicked();
+    ASSERT_FALSE(m_told.empty());
+    EXPECT_TRUE(m_told[0].text.startsWith(QStringLiteral("6 devices will be modified. Continue?\n\n"
+                                                         "AA:BB:CC:00:01:01 → 198.18.3.249  gate\n")))
+        << m_told[0].text.toStdString();
     const auto outcomes = m_page->modifyBatch().outcomes();
     ASSERT_EQ(outcomes.size(), 6);
-    QStringList addresses;
-    for (const IpcModifyBatch::Outcome& outcome : outcomes)
-        addresses.append(ZvText::read(outcome.request.ipv4Address));
-    addresses.sort();
-    EXPECT_EQ(addresses.last(), QStringLiteral("198.18.3.255"));
-    EXPECT_TRUE(addresses.contains(QStringLiteral("198.18.3.250")));
+    EXPECT_EQ(ZvText::read(outcomes.value(QStringLiteral("AA:BB:CC:00:01:06")).request.ipv4Address),
+              QStringLiteral("198.18.3.254"));
+}
+
+TEST_F(NetworkPage, TwoCamerasStartingAtAThirdOnesAddressAreRefused)
+{
+    addCameras(3);
+    m_panel->networkTable()->setRowCheckState(0, Qt::Checked);
+    m_panel->networkTable()->setRowCheckState(1, Qt::Checked);
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.0.21"));
+    const QString gateway = QStringLiteral("198.18.0.1");
+    m_page->findChild<QLineEdit*>(QStringLiteral("gatewayLineEdit"))->setText(gateway);
+    m_page->findChild<QLineEdit*>(QStringLiteral("dnsLineEdit"))->setText(gateway);
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Nothing was sent. The address plan has these problems:\n"
+                                             "AA:BB:CC:00:01:02: 198.18.0.22 is held by the camera "
+                                             "AA:BB:CC:00:01:03."));
+    EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty());
+}
+
+TEST_F(NetworkPage, NamesAreKeptOrNumberedInTableOrder)
+{
+    addCameras(3, QStringLiteral("old"));
+    checkAll();
+    fill(QString(), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_page->modifyBatch().outcomes().size(), 3);
+    for (const IpcModifyBatch::Outcome& outcome : m_page->modifyBatch().outcomes())
+        EXPECT_EQ(ZvText::read(outcome.request.deviceName), QStringLiteral("old"));
+    // Nothing is listening here, so every send fails at once and the batch ends.
+    while (m_page->modifyBatch().isRunning())
+        QCoreApplication::processEvents();
+
+    fill(QStringLiteral("Door {n}"), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked();
+    const auto outcomes = m_page->modifyBatch().outcomes();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(
+            ZvText::read(outcomes.value(QStringLiteral("AA:BB:CC:00:01:0%1").arg(i)).request.deviceName),
+            QStringLiteral("Door %1").arg(i));
 }
 
 TEST_F(NetworkPage, RefusesANameWithAPercentSignAndFocusesIt)

@@ -4,6 +4,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
+#include "ipc/AddressPlan.h"
 #include "ipc/IpcActivationRun.h"
 #include "ipc/IpcModifyBatch.h"
 #include "ipc/IpcModifyRequest.h"
@@ -177,7 +178,8 @@ TEST(ModifyOnLan, RefusalsSayWhy)
                                                QStringLiteral("198.18.0.1"), QStringLiteral("198.18.0.1")};
     IpcModifyBatch batch(lan.service);
     QSignalSpy finished(&batch, &IpcModifyBatch::finished);
-    ASSERT_TRUE(batch.start(IpcModifyRequest::buildAll(macs(0, 4), login, settings, false, nullptr)));
+    ASSERT_TRUE(
+        batch.start(IpcModifyRequest::buildAll(AddressPlan::fromForm(macs(0, 4), settings, false), login)));
     ASSERT_TRUE(SimLanChild::waitFor([&] { return finished.size() == 1; }, 10000));
     const auto outcomes = batch.outcomes();
     EXPECT_EQ(outcomes.value(SimLanChild::cameraMac(0)).message,
@@ -210,7 +212,7 @@ TEST(ModifyOnLan, FiftyCamerasGetConsecutiveAddresses)
     ASSERT_TRUE(NetworkInputRules::check(login, settings).ok());
     QString refusal;
     const QVector<ZvIpcInfo> requests =
-        IpcModifyRequest::buildAll(macs(0, 50), login, settings, false, &refusal);
+        IpcModifyRequest::buildAll(AddressPlan::fromForm(macs(0, 50), settings, false, &refusal), login);
     ASSERT_EQ(requests.size(), 50) << refusal.toStdString();
 
     IpcModifyBatch batch(lan.service);

@@ -181,9 +181,9 @@ TEST(CalcCli, RefusalsAndWrongUsage)
             EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << qPrintable(run.err);
     }
     const CliRun json = runCalc(words("ipc --recorder KX-N0801:3 --json"));
-    EXPECT_EQ(
-        json.json.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("id")).toInt(),
-        100014);
+    EXPECT_EQ(json.json.object().value(QStringLiteral("messageId")).toInt(), 100014);
+    EXPECT_EQ(json.json.object().value(QStringLiteral("error")).toString(),
+              QStringLiteral("Please Select IPC Bitrate!"));
 }
 
 TEST(CalcCli, ListsTheCatalogue)

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -266,28 +265,11 @@ TEST(ConfigFileDecryption, DiagnoseTypesUseTheConfiguredPassPhrase)
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-};
-
 // Runs "kestrix-cli decrypt" with its settings folder at home and input on standard input.
-CliRun runDecryptCli(const QStringList& args, const QByteArray& input, const QString& home)
+TestSupport::ProgramRun runDecryptCli(const QStringList& args, const QByteArray& input, const QString& home)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KESTRIX_HOME"), home);
-    process.setProcessEnvironment(env);
-    process.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"),
-                  QStringList{QStringLiteral("decrypt")} + args);
-    process.write(input);
-    process.closeWriteChannel();
-    CliRun run;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    return run;
+    return TestSupport::runProgram(QStringLiteral("kestrix-cli"),
+                                   QStringList{QStringLiteral("decrypt")} + args, input, home);
 }
 
 } // namespace
@@ -340,7 +322,7 @@ TEST(DecryptCli, ExitCodesAndPasswordFromStandardInput)
          {}},
     };
     for (const Case& c : cases) {
-        const CliRun run = runDecryptCli(c.args, c.input, home.path());
+        const TestSupport::ProgramRun run = runDecryptCli(c.args, c.input, home.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
         if (!c.written.isEmpty()) {
             EXPECT_EQ(run.out, c.written.toUtf8() + '\n') << c.what;

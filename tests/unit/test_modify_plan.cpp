@@ -42,6 +42,20 @@ TEST(ModifyPlan, NamesEveryUnusableLine)
     EXPECT_FALSE(ModifyPlan::parse("mac,name,ip,netmask,gateway,dns,port\n\"open").ok());
 
     ModifyPlan::Entry entry = plan.entries.first();
+    entry.settings.deviceName.clear();
+    EXPECT_TRUE(ModifyPlan::check(entry).ok()) << "an empty name keeps the camera's own";
     entry.settings.netmask = QStringLiteral("255.0.255.0");
     EXPECT_EQ(ModifyPlan::check(entry).messageId, 90007);
+}
+
+TEST(ModifyPlan, ANulByteRefusesThePlanInsteadOfEndingIt)
+{
+    QByteArray bytes = "mac,name,ip,netmask,gateway,dns,port\n"
+                       "aa:bb:cc:00:11:22,a,198.18.0.20,255.255.255.0,198.18.0.1,198.18.0.1,80\n"
+                       "aa:bb:cc:00:11:23,b";
+    bytes += '\0';
+    bytes += ",198.18.0.21,255.255.255.0,198.18.0.1,198.18.0.1,80\n";
+    const ModifyPlan::Plan plan = ModifyPlan::parse(bytes);
+    EXPECT_TRUE(plan.entries.isEmpty());
+    EXPECT_EQ(plan.errors, QStringList{QStringLiteral("line 3: the plan holds a NUL byte")});
 }

@@ -4,6 +4,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ActivationSettings.h"
+#include "ipc/AddressPlan.h"
 #include "ipc/CameraListCsv.h"
 #include "ipc/IpcModifyRequest.h"
 #include "ipc/NetworkInputRules.h"
@@ -30,6 +31,18 @@
 
 namespace {
 
+// A box shows at most this many lines of a plan or of its problems and counts the rest.
+constexpr int kListedLines = 10;
+
+QString listed(const QStringList& lines)
+{
+    if (lines.size() <= kListedLines)
+        return lines.join(QLatin1Char('\n'));
+    return (lines.mid(0, kListedLines) +
+            QStringList{langText(990869, QStringLiteral("… and %1 more")).arg(lines.size() - kListedLines)})
+        .join(QLatin1Char('\n'));
+}
+
 int columnOf(IpcField field)
 {
     const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
@@ -54,7 +67,7 @@ int numberColumn()
 
 IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table, QWidget* parent)
     : QWidget(parent), m_main(mainPanel), m_table(table), m_modify(*mainPanel.discovery()),
-      m_activation(*mainPanel.discovery())
+      m_activation(*mainPanel.discovery()), m_addresses(*mainPanel.discovery())
 {
     setObjectName(QStringLiteral("IpcNetworkPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -256,7 +269,9 @@ void IpcNetworkPanel::on_modifyButton_clicked()
     const NetworkInputRules::Credentials credentials{m_main.userName(), m_main.password()};
     const NetworkInputRules::Settings settings{m_name->text(),    m_ip->text(),      m_port->text(),
                                                m_netmask->text(), m_gateway->text(), m_dns->text()};
-    const NetworkInputRules::Verdict verdict = NetworkInputRules::check(credentials, settings);
+    NetworkInputRules::CheckOptions options;
+    options.emptyNameKeepsCurrent = true;
+    const NetworkInputRules::Verdict verdict = NetworkInputRules::check(credentials, settings, options);
     if (!verdict.ok()) {
         const std::pair<NetworkInputRules::Field, QLineEdit*> fields[] = {
             {NetworkInputRules::Field::DeviceName, m_name}, {NetworkInputRules::Field::IpAddress, m_ip},
@@ -269,16 +284,38 @@ void IpcNetworkPanel::on_modifyButton_clicked()
         warn(verdict.message);
         return;
     }
+    // The whole plan is built and checked before the user is asked, so that the question shows it.
+    const bool sameAddress = m_sameIp->isChecked() || macs.size() == 1;
+    QString refusal;
+    QList<ModifyPlan::Entry> plan = AddressPlan::fromForm(macs, settings, sameAddress, &refusal);
+    if (plan.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    const QStringList problems = AddressPlan::applyNames(plan,
+                                                         [this](const QString& mac) {
+                                                             const ZvIpcInfoEx* camera =
+                                                                 m_main.lists()->find(mac);
+                                                             return camera ? camera->deviceName() : QString();
+                                                         }) +
+                                 AddressPlan::check(plan, m_addresses.devices(), sameAddress);
+    if (!problems.isEmpty()) {
+        warn(langText(990867, QStringLiteral("Nothing was sent. The address plan has these problems:")) +
+             QLatin1Char('\n') + listed(problems));
+        return;
+    }
     if (macs.size() > 1 &&
         !ask(MessageTipBox::Kind::Question, 31003, "Information",
-             langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size())))
+             langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size()) +
+                 QStringLiteral("\n\n") + listed(AddressPlan::describe(plan))))
         return;
 
     setBusy(true);
     if (macs.size() == 1) {
         const QString& mac = macs.first();
+        const NetworkInputRules::Settings& planned = plan.first().settings;
         const ZvIpcInfoEx* camera = m_main.lists()->find(mac);
-        if (camera && IpcModifyRequest::unchanged(*camera, settings)) {
+        if (camera && IpcModifyRequest::unchanged(*camera, planned)) {
             const QString who = QStringLiteral("[%1] [%2] ").arg(mac, camera->ipv4Address());
             if (!ask(MessageTipBox::Kind::Question, 31003, "Information",
                      who + langText(85002, QStringLiteral("Nothing will be changed, continue?")))) {
@@ -291,24 +328,16 @@ void IpcNetworkPanel::on_modifyButton_clicked()
             setBusy(false);
             return;
         }
-        // Only a move to another address can collide with something already there.
-        const bool moves = !camera || camera->ipv4Address() != settings.ipAddress.trimmed();
-        if (moves && IpcModifyRequest::addressAnswers(settings.ipAddress.trimmed(), settings.port.toInt()) &&
+        // Only a move to another address can collide with a host that discovery does not know.
+        const bool moves = !camera || camera->ipv4Address() != planned.ipAddress;
+        if (moves && IpcModifyRequest::addressAnswers(planned.ipAddress, planned.port.toInt()) &&
             !ask(MessageTipBox::Kind::Question, 31003, "Information",
                  langText(110049, QStringLiteral("IP conflict detected, continue to modify?")))) {
             setBusy(false);
             return;
         }
     }
-    QString refusal;
-    const QVector<ZvIpcInfo> requests = IpcModifyRequest::buildAll(
-        macs, credentials, settings, m_sameIp->isChecked() || macs.size() == 1, &refusal);
-    if (requests.isEmpty()) {
-        setBusy(false);
-        warn(refusal);
-        return;
-    }
-    if (!m_modify.start(requests))
+    if (!m_modify.start(IpcModifyRequest::buildAll(plan, credentials)))
         setBusy(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/DiscoveredAddresses.h"
 #include "ipc/IpcActivationRun.h"
 #include "ipc/IpcModifyBatch.h"
 #include "ipc/ui/IpcDeviceTable.h"
@@ -72,6 +73,7 @@ private:
     IpcDeviceTable& m_table;
     IpcModifyBatch m_modify;
     IpcActivationRun m_activation;
+    DiscoveredAddresses m_addresses;
     Asker m_ask;
     SavePathChooser m_choosePath;
     QPointer<ActivationDlg> m_dialog;

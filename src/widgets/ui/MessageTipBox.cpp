@@ -52,6 +52,9 @@ MessageTipBox::MessageTipBox(Kind kind, const QString& title, const QString& tex
     body->addWidget(m_text, 1);
 
     auto* layout = new QVBoxLayout(this);
+    // A window does not grow by itself to the height a wrapped text needs; the box takes its size
+    // from its contents.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(titleLabel);
     layout->addLayout(body);
     layout->addLayout(buttons);
