@@ -2,8 +2,17 @@
 
 namespace CsvText {
 
-QString field(const QString& text)
+QString neutralised(const QString& text)
 {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && kFormulaStarts.contains(text.at(0)))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString field(const QString& rawText)
+{
+    const QString text = neutralised(rawText);
     const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                              text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!needsQuotes)
