@@ -152,7 +152,10 @@ int runActivate(const QStringList& args, CliContext& context)
         }
         request.setQuestions = true;
     }
-    request.password = QString::fromUtf8(CliSecretInput::readLine(context.err, "New admin password: "));
+    const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "New admin password: ");
+    if (!password)
+        return CliFailed;
+    request.password = QString::fromUtf8(*password);
 
     DiscoveryService service;
     CliDiscovery::findCameras(service, options.common.adapters, options.macs, options.common.waitMs);

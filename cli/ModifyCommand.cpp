@@ -135,8 +135,10 @@ int runModify(const QStringList& args, CliContext& context)
         entries = plan.entries;
     }
 
-    const NetworkInputRules::Credentials credentials{
-        options.user, QString::fromUtf8(CliSecretInput::readLine(context.err, "Password: "))};
+    const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "Password: ");
+    if (!password)
+        return CliFailed;
+    const NetworkInputRules::Credentials credentials{options.user, QString::fromUtf8(*password)};
     const NetworkInputRules::Verdict login = NetworkInputRules::check(credentials, {});
     if (login.field == NetworkInputRules::Field::UserName ||
         login.field == NetworkInputRules::Field::Password) {
