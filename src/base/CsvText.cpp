@@ -12,7 +12,7 @@ QString neutralised(const QString& text)
 
 QString field(const QString& rawText)
 {
-    const QString text = neutralised(rawText);
+    QString text = neutralised(rawText);
     const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                              text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!needsQuotes)
