@@ -5,7 +5,8 @@ namespace CsvText {
 QString neutralised(const QString& text)
 {
     static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && kFormulaStarts.contains(text.at(0)))
+    // A lone sign or "@" is no formula (the tables use "-" for "none"), so it stays as it is.
+    if (text.size() > 1 && kFormulaStarts.contains(text.at(0)))
         return QLatin1Char('\'') + text;
     return text;
 }

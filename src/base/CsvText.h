@@ -10,8 +10,8 @@
 namespace CsvText {
 
 // Device names are chosen by whoever controls the device: a cell that begins with "=", "+", "-", "@",
-// a tab or a carriage return would run as a formula in a spreadsheet, so it gets a leading "'",
-// which spreadsheets show as text.
+// a tab or a carriage return and goes on would run as a formula in a spreadsheet, so it gets a
+// leading "'", which spreadsheets show as text.
 QString neutralised(const QString& text);
 
 // The neutralised text, quoted where needed.

@@ -87,6 +87,7 @@ TEST(CameraListCsv, HostileDeviceNamesStayInertText)
         {QStringLiteral("\rReturn"), "\"'\rReturn\""},
         {QStringLiteral("Gate\rnorth"), "\"Gate\rnorth\""},
         {QStringLiteral("Cam 1 = lobby"), "Cam 1 = lobby"},
+        {QStringLiteral("-"), "-"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
