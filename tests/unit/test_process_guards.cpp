@@ -27,6 +27,13 @@ struct Instance
 
     Instance(int level, const QString& key)
     {
+        // A private runtime folder of the test's own, so that no lock lands in the user's folders.
+        static QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(env);
         process.start(helper("instance_helper"), {QString::number(level), key});
         process.waitForReadyRead(10000);
         firstLine = QString::fromLatin1(process.readLine()).trimmed();
