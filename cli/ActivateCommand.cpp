@@ -151,8 +151,11 @@ int runActivate(const QStringList& args, CliContext& context)
         request.setQuestions = true;
     }
     bool mismatch = false;
-    request.password = QString::fromUtf8(CliSecretInput::readNewSecret(
-        context.err, "New admin password: ", "Repeat the password: ", &mismatch));
+    const std::optional<QByteArray> password = CliSecretInput::readNewSecret(
+        context.err, "New admin password: ", "Repeat the password: ", &mismatch);
+    if (!password)
+        return cliStop(context, CliFailed, QString::fromLatin1(CliSecretInput::kNulRefused));
+    request.password = QString::fromUtf8(*password);
     if (mismatch)
         return cliStop(context, CliFailed,
                        langText(90015, QStringLiteral("The two passwords do not match!")));

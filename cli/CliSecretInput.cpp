@@ -1,11 +1,12 @@
 #include "CliSecretInput.h"
 
-#include <QFile>
-#include <cstdio>
+#include <cerrno>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kMaxLineBytes = 64 * 1024;
 
 // Turns off the terminal echo while a secret is typed, and back on whatever happens.
 class EchoOff
@@ -36,33 +37,48 @@ private:
 
 } // namespace
 
-QByteArray CliSecretInput::readLine(QTextStream& err, const char* prompt)
+std::optional<QByteArray> CliSecretInput::readLine(QTextStream& err, const char* prompt)
 {
     EchoOff echoOff;
     if (echoOff.active()) {
         err << prompt;
         err.flush();
     }
-    QFile input;
+    // Byte by byte from the descriptor: line readers built on C strings stop at a NUL byte and would
+    // hand over a shorter secret than the one given.
     QByteArray line;
-    if (input.open(stdin, QIODevice::ReadOnly))
-        line = input.readLine();
+    char byte = 0;
+    while (line.size() < kMaxLineBytes) {
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        line.append(byte);
+        if (byte == '\n')
+            break;
+    }
     if (echoOff.active())
         err << '\n';
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    if (line.contains('\0'))
+        return std::nullopt;
     return line;
 }
 
-QByteArray CliSecretInput::readNewSecret(QTextStream& err, const char* prompt, const char* repeatPrompt,
-                                         bool* mismatch)
+std::optional<QByteArray> CliSecretInput::readNewSecret(QTextStream& err, const char* prompt,
+                                                        const char* repeatPrompt, bool* mismatch)
 {
     *mismatch = false;
-    QByteArray first = readLine(err, prompt);
-    if (!isatty(STDIN_FILENO))
+    const std::optional<QByteArray> first = readLine(err, prompt);
+    if (!first || !isatty(STDIN_FILENO))
         return first;
-    if (readLine(err, repeatPrompt) == first)
+    const std::optional<QByteArray> again = readLine(err, repeatPrompt);
+    if (!again)
+        return again;
+    if (*again == *first)
         return first;
     *mismatch = true;
-    return {};
+    return QByteArray();
 }

@@ -3,6 +3,7 @@
 // of the machine can read it).
 #include "CliCommand.h"
 #include "CliSecretInput.h"
+#include "base/TerminalText.h"
 #include "configfile/ConfigFileDecryption.h"
 
 namespace {
@@ -53,7 +54,10 @@ int runDecrypt(const QStringList& args, CliContext& context)
     const auto fileType = static_cast<ConfigFileType>(type);
     QByteArray password;
     if (typeNeedsPassword(fileType)) {
-        password = CliSecretInput::readLine(context.err, "Password: ");
+        const std::optional<QByteArray> typed = CliSecretInput::readLine(context.err, "Password: ");
+        if (!typed)
+            return cliStop(context, CliFailed, QString::fromLatin1(CliSecretInput::kNulRefused));
+        password = *typed;
         if (password.isEmpty()) {
             context.err << "kestrix-cli decrypt: the password can not be empty\n";
             return CliFailed;
@@ -62,7 +66,11 @@ int runDecrypt(const QStringList& args, CliContext& context)
 
     const DecryptResult result = decryptConfigFile(fileType, path, password, DecryptSettings::load());
     for (const QString& refused : result.refusedEntries)
-        context.err << "kestrix-cli decrypt: skipped unsafe archive entry '" << refused << "'\n";
+        context.err << "kestrix-cli decrypt: skipped unsafe archive entry '"
+                    << TerminalText::printable(refused) << "'\n";
+    if (!result.refusedEntries.isEmpty())
+        context.err << "kestrix-cli decrypt: " << result.refusedEntries.size()
+                    << " unsafe archive entries skipped\n";
     if (result.code == DecryptOk) {
         context.out << result.outputPath << '\n';
         return CliOk;

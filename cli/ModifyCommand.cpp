@@ -165,8 +165,10 @@ int runModify(const QStringList& args, CliContext& context)
     if (read != CliOk)
         return read;
 
-    const NetworkInputRules::Credentials credentials{
-        options.user, QString::fromUtf8(CliSecretInput::readLine(context.err, "Password: "))};
+    const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "Password: ");
+    if (!password)
+        return cliStop(context, CliFailed, QString::fromLatin1(CliSecretInput::kNulRefused));
+    const NetworkInputRules::Credentials credentials{options.user, QString::fromUtf8(*password)};
     const NetworkInputRules::Verdict login = NetworkInputRules::check(credentials, {});
     if (login.field == NetworkInputRules::Field::UserName ||
         login.field == NetworkInputRules::Field::Password)

@@ -1,6 +1,8 @@
 // kestrix-cli search: runs discovery on the adapters for a few seconds and lists what answered.
 #include "CliCommand.h"
 #include "CliDiscovery.h"
+#include "base/CsvText.h"
+#include "base/TerminalText.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
 
@@ -144,15 +146,6 @@ FoundDevice fromNvr(const ZvNvrCtrl& nvr)
                        QString()};
 }
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 void print(const QVector<FoundDevice>& devices, SearchOptions::Format format, QTextStream& out)
 {
     if (format == SearchOptions::Format::Json) {
@@ -186,10 +179,15 @@ void print(const QVector<FoundDevice>& devices, SearchOptions::Format format, QT
         for (const QStringList& row : qAsConst(rows)) {
             QStringList fields;
             for (const QString& field : row)
-                fields.append(csvField(field));
+                fields.append(CsvText::field(field));
             out << fields.join(QLatin1Char(',')) << '\n';
         }
         return;
+    }
+    // Device texts must not reach the terminal as control sequences.
+    for (QStringList& row : rows) {
+        for (QString& cell : row)
+            cell = TerminalText::printable(cell);
     }
     QVector<int> widths(header.size());
     for (int c = 0; c < header.size(); ++c) {

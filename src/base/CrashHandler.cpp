@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,9 +43,29 @@ void writeNumber(int fd, unsigned long long value, unsigned base)
     writeText(fd, buffer + pos);
 }
 
+// The working directory may be shared with other users: a link planted at the record's name must not
+// make a crash overwrite the file it points to, and a pipe there must not block the dying process.
+// Only a regular file of this user with no other names is reused (emptied first); a new one is
+// readable by its owner alone. Every call here is async-signal-safe.
+int openCrashRecord()
+{
+    const int fd = ::open("dump.dmp", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat record
+    {
+    };
+    if (::fstat(fd, &record) != 0 || !S_ISREG(record.st_mode) || record.st_nlink != 1 ||
+        record.st_uid != ::geteuid() || ::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void onFatalSignal(int signo, siginfo_t* info, void* /*context*/)
 {
-    const int fd = ::open("dump.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = openCrashRecord();
     if (fd >= 0) {
         writeText(fd, "Kestrix Tools crash record\nsignal: ");
         writeNumber(fd, static_cast<unsigned>(signo), 10);

@@ -2,8 +2,18 @@
 
 namespace CsvText {
 
-QString field(const QString& text)
+QString neutralised(const QString& text)
 {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    // A lone sign or "@" is no formula (the tables use "-" for "none"), so it stays as it is.
+    if (text.size() > 1 && kFormulaStarts.contains(text.at(0)))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString field(const QString& rawText)
+{
+    QString text = neutralised(rawText);
     const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                              text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!needsQuotes)

@@ -1,11 +1,13 @@
 #include "base/IniFile.h"
 
+#include "base/WholeFile.h"
+
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
 
@@ -38,12 +40,19 @@ QString decode(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-QStringList readLines(const QString& path, bool* utf16)
+// The file's lines, or false when it cannot be read whole (no permission, a read error, larger than
+// the limit). A missing file reads as empty.
+bool readLines(const QString& path, QStringList& lines, bool* utf16)
 {
+    lines.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
-        return {};
-    const QByteArray bytes = file.readAll();
+    if (!file.exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes || file.error() != QFileDevice::NoError)
+        return false;
     if (utf16)
         *utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     // Plain character splitting: a regular expression refuses text with a lone surrogate, which a
@@ -51,7 +60,8 @@ QStringList readLines(const QString& path, bool* utf16)
     QString text = decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text.split(QLatin1Char('\n'));
+    lines = text.split(QLatin1Char('\n'));
+    return true;
 }
 
 // Windows readers strip one pair of surrounding quotes.
@@ -70,7 +80,9 @@ ParsedFile parse(const QString& path, const QFileInfo& info)
     parsed.modified = info.lastModified();
     parsed.size = info.size();
     QString section;
-    for (const QString& rawLine : readLines(path, nullptr)) {
+    QStringList lines;
+    readLines(path, lines, nullptr);
+    for (const QString& rawLine : qAsConst(lines)) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
@@ -146,7 +158,14 @@ int readInt(const QString& path, const QString& section, const QString& key, int
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     bool utf16 = false;
-    QStringList lines = readLines(path, &utf16);
+    QStringList lines;
+    // The file is rewritten from what was read: a file read in part (or not at all) would lose every
+    // other key.
+    if (!readLines(path, lines, &utf16)) {
+        qWarning().noquote() << "IniFile: not writing" << key << "to" << path
+                             << "because the file could not be read whole";
+        return false;
+    }
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
@@ -186,18 +205,16 @@ bool writeString(const QString& path, const QString& section, const QString& key
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    if (utf16) {
-        file.write("\xFF\xFE", 2);
-        file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    } else {
-        file.write(text.toUtf8());
-    }
-    if (!file.commit())
+    const QByteArray bytes =
+        utf16 ? QByteArrayLiteral("\xFF\xFE") +
+                    QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+              : text.toUtf8();
+    QString error;
+    if (!WholeFile::write(path, bytes, &error)) {
+        qWarning().noquote() << "IniFile:" << error;
         return false;
+    }
     QMutexLocker lock(&g_cacheMutex);
     g_cache.remove(path);
     return true;

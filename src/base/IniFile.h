@@ -19,7 +19,10 @@ QString readString(const QString& path, const QString& section, const QString& k
 // The leading decimal integer of the value, or defaultValue when missing or not a number.
 int readInt(const QString& path, const QString& section, const QString& key, int defaultValue);
 
-// Sets key in section (both created when missing), keeping every other line of the file.
+// Sets key in section (both created when missing), keeping every other line of the file. The file is
+// replaced whole (never written through a link at its name). False, with a warning in the log, when
+// it cannot be written, and when an existing file cannot be read whole (no permission, larger than
+// 16 MiB): it is then left untouched rather than rewritten without its other keys.
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 
 // Cuts text to at most maxUnits UTF-16 units without splitting a surrogate pair.

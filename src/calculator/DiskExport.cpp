@@ -1,8 +1,8 @@
 #include "calculator/DiskExport.h"
 
+#include "base/CsvText.h"
 #include "base/Language.h"
-
-#include <QSaveFile>
+#include "base/WholeFile.h"
 
 namespace DiskExport {
 
@@ -21,9 +21,17 @@ QString buildText(const QStringList& headers, const QList<QStringList>& rows, co
 {
     const QString tab = QStringLiteral("\t");
     const QString newline = QStringLiteral("\n");
-    QString text = headers.join(tab) + newline;
+    // Cells come from what users typed and devices reported: none may run as a formula.
+    const auto line = [&](const QStringList& cells) -> QString {
+        QStringList safe;
+        safe.reserve(cells.size());
+        for (const QString& cell : cells)
+            safe.append(CsvText::neutralised(cell));
+        return safe.join(tab) + newline;
+    };
+    QString text = line(headers);
     for (const QStringList& row : rows)
-        text += row.join(tab) + newline;
+        text += line(row);
     text += newline;
     text += langText(100044, QStringLiteral("Disk Space")) + tab + QString::number(results.tb) +
             QStringLiteral("TB") + tab + QString::number(results.gb) + QStringLiteral("GB") + newline;
@@ -40,11 +48,7 @@ QString buildText(const QStringList& headers, const QList<QStringList>& rows, co
 
 bool writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return WholeFile::write(path, text.toUtf8());
 }
 
 } // namespace DiskExport

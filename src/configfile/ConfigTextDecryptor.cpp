@@ -1,13 +1,14 @@
 #include "configfile/ConfigTextDecryptor.h"
 
+#include "base/WholeFile.h"
 #include "configfile/ConfigBase64.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
+#include <QTextCodec>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -56,6 +57,18 @@ QString takeOpenSslErrors(bool* badDecrypt)
         lines << QString::fromLatin1(text);
     }
     return lines.join(QLatin1String("; "));
+}
+
+// The older scheme has no integrity check: about one wrong password in 256 passes its padding check
+// and yields noise. What devices export is text, so output that is not UTF-8 text, or holds NUL
+// bytes, came from a wrong key.
+bool looksLikeText(const QByteArray& plain)
+{
+    if (plain.contains('\0'))
+        return false;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(plain.constData(), plain.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 void setError(QString* error, const QString& text)
@@ -165,9 +178,14 @@ int ConfigTextDecryptor::decryptText(const QByteArray& text, const QByteArray& p
     if (plainBytes >= 0)
         return plainBytes;
 
-    const FallbackOutcome fallback = decryptFallback(decoded.bytes, password, out);
-    if (fallback == FallbackOutcome::Decrypted)
-        return out.size();
+    FallbackOutcome fallback = decryptFallback(decoded.bytes, password, out);
+    if (fallback == FallbackOutcome::Decrypted) {
+        if (looksLikeText(out))
+            return out.size();
+        OPENSSL_cleanse(out.data(), static_cast<size_t>(out.size()));
+        out.clear();
+        fallback = FallbackOutcome::BadPadding;
+    }
     // Text no device wrote can be right for no password. Otherwise a current-scheme file whose tag
     // check failed, or an older-scheme file whose padding check failed, was opened with the wrong
     // password; the older scheme's verdict alone would blame the file whenever the current scheme's
@@ -237,12 +255,13 @@ int ConfigTextDecryptor::decryptFile(const QString& path, const QByteArray& pass
         return DecryptFailed;
     }
 
-    // Written whole or not at all, so a failed run never leaves half a file behind.
+    // Written whole or not at all, so a failed run never leaves half a file behind; the folder may be
+    // shared, so a link planted at the output name must not pick the file that gets replaced.
     const QString outputPath = outputPathFor(path);
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly) || output.write(plain) != plain.size() || !output.commit()) {
+    QString writeError;
+    if (!WholeFile::write(outputPath, plain, &writeError)) {
         qDebug() << "open file fail!!" << outputPath;
-        setError(error, QStringLiteral("cannot write %1").arg(outputPath));
+        setError(error, writeError);
         return DecryptFailed;
     }
     return DecryptOk;

@@ -104,6 +104,13 @@ DecryptResult NvrConfigArchive::extract(const QString& archivePath) const
     const ExtractReport report = extractTarGz(archive, staging.path(), {kMarkerName});
     if (!report.ok)
         return failure(QStringLiteral("cannot unpack %1: %2").arg(archivePath, report.error));
+    // Nothing of the configuration came out: an empty folder is no success.
+    if (report.writtenEntries == 0 && !report.refusedEntries.isEmpty()) {
+        DecryptResult result =
+            failure(QStringLiteral("every entry of %1 was refused as unsafe").arg(archivePath));
+        result.refusedEntries = report.refusedEntries;
+        return result;
+    }
 
     QFile marker(staging.filePath(kMarkerName));
     if (!marker.open(QIODevice::WriteOnly) || marker.write(kMarkerText) != kMarkerText.size() ||

@@ -18,7 +18,8 @@ public:
 
     explicit NvrConfigArchive(QByteArray passPhrase);
 
-    // code 0 with outputPath = the folder written, or -1 with error (nothing written).
+    // code 0 with outputPath = the folder written, or -1 with error (nothing written). refusedEntries
+    // names the unsafe entries that were skipped; an archive whose every entry was refused fails.
     DecryptResult extract(const QString& archivePath) const;
 
     // The folder that extract() writes for an archive in folder (empty when no name is free).

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,20 +38,37 @@ bool relativeComponents(const QByteArray& path, QList<QByteArray>& components)
     return true;
 }
 
-// A symbolic link at entryComponents pointing at target stays inside the folder.
+// A symbolic link at entryComponents pointing at target stays inside the folder, whatever the other
+// links of the archive are or later become. The kernel follows a target from the folder that holds
+// the link, a real folder here (nothing is written through a link), so a leading run of ".." climbs
+// real folders only. A ".." after a name climbs out of wherever that name leads, and a name may be a
+// link itself: with "x -> .", "x/x/x/../../.." lies three levels above the link. Such targets are
+// refused.
 bool linkStaysInside(const QList<QByteArray>& entryComponents, const QByteArray& target)
 {
     if (target.isEmpty() || target.startsWith('/'))
         return false;
     int depth = entryComponents.size() - 1; // the link's own folder
+    bool leadingClimb = true;
     for (const QByteArray& part : target.split('/')) {
         if (part.isEmpty() || part == ".")
             continue;
-        depth += part == ".." ? -1 : 1;
-        if (depth < 0)
+        if (part != "..") {
+            leadingClimb = false;
+            continue;
+        }
+        if (!leadingClimb || --depth < 0)
             return false;
     }
     return true;
+}
+
+bool isSymbolicLink(const QByteArray& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 QString archiveError(archive* handle)
@@ -146,7 +164,14 @@ private:
                 refuse(name, "hard link leaves the folder");
                 return true;
             }
-            archive_entry_set_hardlink(entry, inside(linkComponents).constData());
+            // A second name for a link would be a link in another folder, where its target leads
+            // somewhere else.
+            const QByteArray linkPath = inside(linkComponents);
+            if (isSymbolicLink(linkPath)) {
+                refuse(name, "hard link to a symbolic link");
+                return true;
+            }
+            archive_entry_set_hardlink(entry, linkPath.constData());
         } else {
             switch (archive_entry_filetype(entry)) {
             case AE_IFREG:

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Unpacks a gzip-compressed tar archive held in memory into a folder, writing nothing outside it:
-// entries with absolute paths or ".." components, links that point outside the folder, paths that
-// lead through a link, and special files (devices, pipes) are refused and skipped. Archives come
+// entries with absolute paths or ".." components, links that point outside the folder or climb
+// with ".." after a name (which may itself be a link), hard links to symbolic links, paths that lead
+// through a link, and special files (devices, pipes) are refused and skipped. Archives come
 // from devices and files users picked up somewhere, so their names and sizes are not trusted.
 struct ExtractLimits
 {

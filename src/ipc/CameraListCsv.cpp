@@ -2,8 +2,7 @@
 
 #include "base/CsvText.h"
 #include "base/Language.h"
-
-#include <QSaveFile>
+#include "base/WholeFile.h"
 
 namespace CameraListCsv {
 
@@ -33,13 +32,7 @@ QString text(const QList<QStringList>& rows)
 
 bool write(const QString& path, const QList<QStringList>& rows)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text(rows).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return WholeFile::write(path, text(rows).toUtf8());
 }
 
 QString proposedFileName(const QDateTime& now)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -151,7 +152,8 @@ TEST_F(DecryptDialogs, FileDecryptionDialogReportsEachType)
         {"NVR archive",
          nvrArchive,
          2,
-         {QStringLiteral("Information"), QStringLiteral("Decrypt successfully.")},
+         {QStringLiteral("Information"), QStringLiteral("Decrypt successfully.\nOutput folder: ") +
+                                             nvrFolder.filePath(QStringLiteral("mnt"))},
          nvrFolder.filePath(QStringLiteral("mnt/etc/network.conf"))},
         {"NVR archive, damaged", damaged, 2, kWarningFailed, {}},
     };
@@ -166,6 +168,65 @@ TEST_F(DecryptDialogs, FileDecryptionDialogReportsEachType)
         if (!c.written.isEmpty())
             EXPECT_TRUE(QFileInfo::exists(c.written)) << c.what;
     }
+}
+
+namespace {
+
+// An NVR archive packed by "tar" from links that point out of any folder (and refused for that), next
+// to the given harmless files; written as folder/nvr_config.bin.
+QString archiveWithUnsafeLinks(const QString& folder, const QStringList& files)
+{
+    QTemporaryDir tree;
+    QStringList names{QStringLiteral("to-etc"), QStringLiteral("to-root")};
+    QFile::link(QStringLiteral("/etc"), tree.filePath(names[0]));
+    QFile::link(QStringLiteral("/"), tree.filePath(names[1]));
+    for (const QString& file : files)
+        writeBytes(tree.filePath(file), "kept\n");
+    names += files;
+    QTemporaryDir work;
+    const QString tarball = work.filePath(QStringLiteral("config.tgz"));
+    const QString encrypted = folder + QStringLiteral("/nvr_config.bin");
+    if (!runProgram(QStringLiteral("tar"), QStringList{QStringLiteral("czf"), tarball} + names,
+                    tree.path()) ||
+        !opensslDes3(tarball, encrypted, kNvrPassPhrase))
+        return {};
+    return encrypted;
+}
+
+} // namespace
+
+// Where the output went and how much of the archive was left out, or that nothing came out at all.
+TEST_F(DecryptDialogs, NvrArchiveResultNamesTheFolderAndTheSkippedEntries)
+{
+    QTemporaryDir partly;
+    ASSERT_TRUE(TestSupport::writeFile(partly.filePath(QStringLiteral("mnt/mine.txt")), "user data\n"));
+    const QString partlyArchive = archiveWithUnsafeLinks(partly.path(), {QStringLiteral("network.conf")});
+    QTemporaryDir wholly;
+    const QString whollyArchive = archiveWithUnsafeLinks(wholly.path(), {});
+    ASSERT_FALSE(partlyArchive.isEmpty());
+    ASSERT_FALSE(whollyArchive.isEmpty());
+
+    const QList<QPair<QString, Message>> cases{
+        {partlyArchive,
+         {QStringLiteral("Information"), QStringLiteral("Decrypt successfully.\nOutput folder: %1\n"
+                                                        "Unsafe archive entries skipped: 2")
+                                             .arg(partly.filePath(QStringLiteral("mnt_1")))}},
+        {whollyArchive,
+         {QStringLiteral("Warning"),
+          QStringLiteral("Decrypt failed, please try again.\nUnsafe archive entries skipped: 2")}},
+    };
+    for (const auto& c : cases) {
+        FileDecryptionDlg dialog(nullptr);
+        dialog.setFilePath(c.first);
+        dialog.setFileType(2);
+        ModalAnswerer answerer;
+        dialog.onDecryptionBtnClick();
+        ASSERT_TRUE(waitUntil([&] { return !answerer.messages.isEmpty(); })) << c.first.toStdString();
+        EXPECT_EQ(answerer.messages, QList<Message>{c.second});
+    }
+    EXPECT_TRUE(QFile::exists(partly.filePath(QStringLiteral("mnt_1/network.conf"))));
+    EXPECT_EQ(QDir(wholly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("nvr_config.bin")});
 }
 
 TEST_F(DecryptDialogs, CameraConfigurationGoesThroughThePasswordDialog)

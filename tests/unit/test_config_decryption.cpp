@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -159,9 +161,39 @@ TEST(ConfigTextDecryption, WrongPasswordWhateverTheLength)
 
 TEST(ConfigTextDecryption, ShortDataGoesToTheOlderScheme)
 {
+    // A genuine message of the current scheme with an empty plain text is exactly 28 bytes: IV and tag.
+    // With no plain text and no additional data the GCM tag is the GMAC of nothing, which the openssl
+    // program computes; so is the key.
+    const QByteArray iv = QByteArrayLiteral("twelve-bytes");
+    QProcess kdf;
+    kdf.start(QStringLiteral("openssl"),
+              {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"),
+               QStringLiteral("-kdfopt"), QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"),
+               QStringLiteral("pass:secret"), QStringLiteral("-kdfopt"),
+               QStringLiteral("salt:") + QString::fromLatin1(kSalt), QStringLiteral("-kdfopt"),
+               QStringLiteral("iter:%1").arg(kQuickRounds), QStringLiteral("PBKDF2")});
+    ASSERT_TRUE(kdf.waitForFinished(30000));
+    const QByteArray keyHex = kdf.readAllStandardOutput().trimmed().replace(':', "");
+    ASSERT_EQ(keyHex.size(), 64);
+    QProcess gmac;
+    gmac.start(QStringLiteral("openssl"),
+               {QStringLiteral("mac"), QStringLiteral("-cipher"), QStringLiteral("AES-256-GCM"),
+                QStringLiteral("-macopt"), QStringLiteral("hexkey:") + QString::fromLatin1(keyHex),
+                QStringLiteral("-macopt"), QStringLiteral("hexiv:") + QString::fromLatin1(iv.toHex()),
+                QStringLiteral("GMAC")});
+    gmac.closeWriteChannel();
+    ASSERT_TRUE(gmac.waitForFinished(30000));
+    const QByteArray tag = QByteArray::fromHex(gmac.readAllStandardOutput().trimmed());
+    ASSERT_EQ(tag.size(), 16);
+    const QByteArray decoded28 = iv + tag;
+
+    // The message is sound: libcrypto accepts its tag under that key.
+    QByteArray empty;
+    EXPECT_EQ(encrypt(EVP_aes_256_gcm(), QByteArray::fromHex(keyHex), iv, {}, &empty), QByteArray());
+    EXPECT_EQ(empty, tag);
+
     const ConfigTextDecryptor decryptor(quickSettings());
     QByteArray out;
-    const QByteArray decoded28(28, 'x');
     EXPECT_EQ(decryptor.decryptGcm(decoded28, "secret", out), DecryptFailed);
     // 28 bytes are no whole number of AES blocks either: no password can open this.
     EXPECT_EQ(decryptor.decryptText(base64Text(decoded28), "secret", out), DecryptFailed);
@@ -170,6 +202,58 @@ TEST(ConfigTextDecryption, ShortDataGoesToTheOlderScheme)
     ASSERT_EQ(oneBlock.size(), 16);
     EXPECT_EQ(decryptor.decryptText(base64Text(oneBlock), "secret", out), 15);
     EXPECT_EQ(out, QByteArray("fifteen bytes.."));
+}
+
+// The older scheme cannot tell a wrong key from a right one by itself; what it yields from a wrong key
+// is noise, while devices export text.
+TEST(ConfigTextDecryption, OlderSchemeOutputThatIsNoTextMeansAWrongPassword)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray plain;
+        int result;
+    };
+    const Case cases[] = {
+        {"UTF-8 text",
+         QByteArrayLiteral("[Name]\nCamera=Gr\xC3\xBC\xC3\x9F"
+                           "e\n"),
+         DecryptOk},
+        {"invalid UTF-8", QByteArrayLiteral("\xFF\xFE\x80\x81 noise"), DecryptWrongPassword},
+        {"cut UTF-8 sequence", QByteArrayLiteral("ends in half a character \xC3"), DecryptWrongPassword},
+        {"NUL byte", QByteArray("before\0after", 12), DecryptWrongPassword},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("old.cfg"));
+        ASSERT_TRUE(TestSupport::writeFile(input, base64Text(olderScheme(c.plain, "right"), 76)));
+        EXPECT_EQ(ConfigTextDecryptor(quickSettings()).decryptFile(input, "right"), c.result) << c.what;
+        if (c.result == DecryptOk)
+            EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Decryption_old.txt"))), c.plain) << c.what;
+        else
+            EXPECT_TRUE(outputsIn(dir.path()).isEmpty()) << c.what;
+    }
+}
+
+// The output folder may be shared: a link planted at the output name must not choose which file the
+// decryption replaces.
+TEST(ConfigTextDecryption, PlantedLinkAtTheOutputNameIsNotFollowed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+    ASSERT_TRUE(TestSupport::writeFile(victim, "someone else's file\n"));
+    const QString input = dir.filePath(QStringLiteral("good.cfg"));
+    ASSERT_TRUE(TestSupport::writeFile(input, base64Text(currentScheme(kPlain, pbkdf2Key("secret")), 76)));
+    const QString output = dir.filePath(QStringLiteral("Decryption_good.txt"));
+    ASSERT_TRUE(QFile::link(victim, output));
+
+    ASSERT_EQ(ConfigTextDecryptor(quickSettings()).decryptFile(input, "secret"), DecryptOk);
+    EXPECT_EQ(readAll(victim), "someone else's file\n");
+    EXPECT_FALSE(QFileInfo(output).isSymLink());
+    EXPECT_EQ(readAll(output), kPlain);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("Decryption_good.txt"), QStringLiteral("good.cfg")}));
 }
 
 TEST(ConfigTextDecryption, DamagedOrForeignFilesFailAndWriteNothing)
@@ -287,6 +371,8 @@ TEST(DecryptCli, ExitCodesAndPasswordFromStandardInput)
     ASSERT_TRUE(TestSupport::writeFile(config, base64Text(currentScheme(kPlain, pbkdf2Key("secret")), 76)));
     ASSERT_TRUE(TestSupport::writeFile(diagnose, base64Text(currentScheme(kPlain, pbkdf2Key("qv5218")), 76)));
     ASSERT_TRUE(TestSupport::writeFile(damaged, "not an export\n"));
+    const QString older = dir.filePath(QStringLiteral("older.cfg"));
+    ASSERT_TRUE(TestSupport::writeFile(older, base64Text(olderScheme(kPlain, "secret"), 76)));
     const QString type = QStringLiteral("--type");
 
     struct Case
@@ -305,6 +391,17 @@ TEST(DecryptCli, ExitCodesAndPasswordFromStandardInput)
          dir.filePath(QStringLiteral("Decryption_camera.txt"))},
         {"wrong password", {config, type, QStringLiteral("0")}, "nope\n", 3, {}},
         {"empty password", {config, type, QStringLiteral("0")}, "\n", 1, {}},
+        // The older scheme's key is zero filled: a password cut at a NUL byte would open the file.
+        {"password with a NUL byte",
+         {older, type, QStringLiteral("0")},
+         QByteArray("secret\0cd\n", 10),
+         1,
+         {}},
+        {"password ending in a NUL byte",
+         {older, type, QStringLiteral("0")},
+         QByteArray("secret\0\n", 8),
+         1,
+         {}},
         {"damaged file", {damaged, type, QStringLiteral("0")}, "secret\n", 1, {}},
         {"diagnose file, no password",
          {type, QStringLiteral("1"), diagnose},
@@ -329,4 +426,5 @@ TEST(DecryptCli, ExitCodesAndPasswordFromStandardInput)
             EXPECT_EQ(readAll(c.written), kPlain) << c.what;
         }
     }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Decryption_older.txt"))));
 }

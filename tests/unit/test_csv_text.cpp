@@ -1,4 +1,6 @@
 #include "base/CsvText.h"
+#include "base/TerminalText.h"
+#include "calculator/DiskExport.h"
 #include "ipc/CameraListCsv.h"
 
 #include <QFile>
@@ -65,4 +67,57 @@ TEST(CameraListCsv, DeviceNameWithACommaStaysOneField)
 TEST(CameraListCsv, UnwritablePathFails)
 {
     EXPECT_FALSE(CameraListCsv::write(QStringLiteral("/nonexistent-dir/list.csv"), {}));
+}
+
+// Device names are chosen by whoever controls the device. In a file for spreadsheets a name must stay
+// one cell (a lone carriage return ends a row for many readers) and never run as a formula.
+TEST(CameraListCsv, HostileDeviceNamesStayInertText)
+{
+    struct Case
+    {
+        QString name;
+        QByteArray cell; // as it must stand in the file
+    };
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {QStringLiteral("+1+cmd"), "'+1+cmd"},
+        {QStringLiteral("-2+3"), "'-2+3"},
+        {QStringLiteral("@SUM(A1)"), "'@SUM(A1)"},
+        {QStringLiteral("\tTab"), "'\tTab"},
+        {QStringLiteral("\rReturn"), "\"'\rReturn\""},
+        {QStringLiteral("Gate\rnorth"), "\"Gate\rnorth\""},
+        {QStringLiteral("Cam 1 = lobby"), "Cam 1 = lobby"},
+        {QStringLiteral("-"), "-"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        ASSERT_TRUE(CameraListCsv::write(path, {{QStringLiteral("1"), c.name}}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 3) << c.name.toStdString();
+        EXPECT_EQ(lines[1], "1," + c.cell + "\r") << c.name.toStdString();
+    }
+}
+
+TEST(DiskExport, CellsNeverRunAsFormulas)
+{
+    const QString text = DiskExport::buildText(
+        {QStringLiteral("Channel"), QStringLiteral("Name")},
+        {{QStringLiteral("1"), QStringLiteral("=1+2")}, {QStringLiteral("2"), QStringLiteral("@cmd")}}, {});
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Channel\tName\n1\t'=1+2\n2\t'@cmd\n"))) << text.toStdString();
+}
+
+// Control characters in device texts reach a terminal as escapes, never as control sequences.
+TEST(TerminalText, ControlCharactersAreShownAsEscapes)
+{
+    EXPECT_EQ(TerminalText::printable(QStringLiteral("cam\x1b]0;owned\x07\x1b[2J")),
+              QStringLiteral("cam\\x1B]0;owned\\x07\\x1B[2J"));
+    EXPECT_EQ(TerminalText::printable(QStringLiteral("a\rb\nc\td\x7f")),
+              QStringLiteral("a\\x0Db\\x0Ac\\x09d\\x7F"));
+    EXPECT_EQ(TerminalText::printable(QString(QChar(0x9B)) + QStringLiteral("31m")),
+              QStringLiteral("\\u009B31m"));
+    EXPECT_EQ(TerminalText::printable(QStringLiteral("Gr\u00FC\u00DFe, \u6444\u50CF\u673A")),
+              QStringLiteral("Gr\u00FC\u00DFe, \u6444\u50CF\u673A"));
 }

@@ -2,7 +2,10 @@
 #include "base/Language.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,4 +116,45 @@ TEST(IniFile, ReadsUtf16AndWritesBackPreservingOtherLines)
     EXPECT_EQ(IniFile::readInt(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("Main"),
                                QStringLiteral("Language"), 0),
               0);
+}
+
+// The writer rewrites the whole file from what it read, so a file it cannot read whole must stay as it
+// is: rewriting it would keep the one new key and lose every other.
+TEST(IniFile, NeverRewritesAFileItCouldNotReadWhole)
+{
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("large.cfg"));
+    QByteArray content = "[Main]\r\nLanguage=1031\r\n;";
+    content.append(QByteArray(17 * 1024 * 1024, 'x'));
+    content.append("\r\n");
+    ASSERT_TRUE(TestSupport::writeFile(large, content));
+    EXPECT_FALSE(
+        IniFile::writeString(large, QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == content);
+
+    // Without read permission (root reads everything, so only as another user).
+    if (::geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("locked.cfg"));
+        ASSERT_TRUE(TestSupport::writeFile(locked, "[Main]\r\nLanguage=1031\r\n"));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        EXPECT_FALSE(
+            IniFile::writeString(locked, QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(IniFile::readInt(locked, QStringLiteral("Main"), QStringLiteral("Language"), 0), 1031);
+    }
+
+    // A link planted at the name: the file it points to is not written.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.ini"));
+    ASSERT_TRUE(TestSupport::writeFile(victim, "[Main]\r\nOwner=someone else\r\n"));
+    const QString linked = dir.filePath(QStringLiteral("linked.cfg"));
+    ASSERT_TRUE(QFile::link(victim, linked));
+    ASSERT_TRUE(
+        IniFile::writeString(linked, QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
+    EXPECT_EQ(IniFile::readString(victim, QStringLiteral("Main"), QStringLiteral("Key")), QString());
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(IniFile::readString(linked, QStringLiteral("Main"), QStringLiteral("Key")),
+              QStringLiteral("v"));
 }

@@ -13,6 +13,7 @@
 #include <archive_entry.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace DecryptFixtures;
 
@@ -157,6 +158,123 @@ TEST(NvrConfigArchive, HostileArchiveWritesNothingOutsideItsFolder)
               "hostile.tgz outside");
     EXPECT_TRUE(NvrConfigArchive::isOwnOutput(result.outputPath));
     EXPECT_EQ(result.refusedEntries.size(), 9) << result.refusedEntries.join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// Encrypts a tar.gz the way recorders do and writes it into folder; the path of the result.
+QString encryptedArchive(const QString& folder, const QByteArray& tarGzBytes)
+{
+    const QString tarball = folder + QStringLiteral("/archive.tgz");
+    const QString input = folder + QStringLiteral("/exports/archive.bin");
+    QDir().mkpath(folder + QStringLiteral("/exports"));
+    if (!TestSupport::writeFile(tarball, tarGzBytes) || !opensslDes3(tarball, input, kNvrPassPhrase))
+        return {};
+    QFile::remove(tarball);
+    return input;
+}
+
+// The links below dir whose target, with every link on the way followed by the kernel, lies outside
+// dir (the last part of the target need not exist).
+void linksLeaving(const QString& dir, std::string* result)
+{
+    const QString root = QFileInfo(dir).canonicalFilePath();
+    QStringList leaving;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!entry.isSymLink())
+            continue;
+        char target[4096];
+        const ssize_t size =
+            ::readlink(QFile::encodeName(entry.filePath()).constData(), target, sizeof target);
+        ASSERT_GT(size, 0);
+        const QString full =
+            entry.absolutePath() + QLatin1Char('/') + QFile::decodeName(QByteArray(target, size));
+        const QFileInfo path(full);
+        const QString last = path.fileName();
+        const QString resolved = last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..")
+                                     ? QFileInfo(full).canonicalFilePath()
+                                     : QFileInfo(path.path()).canonicalFilePath() + QLatin1Char('/') + last;
+        if (resolved != root && !resolved.startsWith(root + QLatin1Char('/')))
+            leaving << QDir(dir).relativeFilePath(entry.filePath());
+    }
+    *result = leaving.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+
+// Each link alone points inside, but earlier links are folders only in name: "x -> ." makes "x/x/x"
+// the folder itself, so "x/x/x/../../.." climbs out of it. A later link can change what an earlier
+// target means, and a second name for a link moves the folder it is resolved from.
+TEST(NvrConfigArchive, LinkChainsStayInsideTheOutputFolder)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(archive*)> entries;
+        std::string tree; // the output folder afterwards, marker left out
+        int refused;
+    };
+    const Case cases[] = {
+        {"through an earlier link",
+         [](archive* w) {
+             addEntry(w, "x", AE_IFLNK, {}, ".");
+             addEntry(w, "esc", AE_IFLNK, {}, "x/x/x/../../../outside");
+         },
+         "x", 1},
+        {"through a later link",
+         [](archive* w) {
+             addEntry(w, "esc", AE_IFLNK, {}, "b/b/../../outside");
+             addEntry(w, "b", AE_IFLNK, {}, ".");
+         },
+         "b", 1},
+        {"second name for a link",
+         [](archive* w) {
+             addEntry(w, "a/b/up", AE_IFLNK, {}, "../..");
+             addEntry(w, "up2", AE_IFREG, {}, "a/b/up", true);
+         },
+         "a a/b a/b/up", 1},
+        {"leading climb, then names",
+         [](archive* w) {
+             addEntry(w, "etc/network.conf", AE_IFREG, "ip\n");
+             addEntry(w, "etc/ppp/current", AE_IFLNK, {}, "../network.conf");
+             addEntry(w, "x", AE_IFLNK, {}, ".");
+             addEntry(w, "etc/ppp/loop", AE_IFLNK, {}, "../../x/x/etc");
+         },
+         "etc etc/network.conf etc/ppp etc/ppp/current etc/ppp/loop x", 0},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const QString input = encryptedArchive(root.path(), tarGz(c.entries));
+        ASSERT_FALSE(input.isEmpty()) << c.what;
+        const DecryptResult result = NvrConfigArchive(kNvrPassPhrase).extract(input);
+        ASSERT_EQ(result.code, DecryptOk) << c.what << result.error.toStdString();
+        EXPECT_EQ(result.refusedEntries.size(), c.refused) << c.what;
+        QFile::remove(result.outputPath + QLatin1Char('/') + NvrConfigArchive::kMarkerName);
+        EXPECT_EQ(treeOf(result.outputPath), c.tree) << c.what;
+        std::string leaving;
+        linksLeaving(result.outputPath, &leaving);
+        EXPECT_EQ(leaving, "") << c.what;
+    }
+}
+
+// Nothing of the configuration came out of an archive whose every entry was unsafe: that is a failure,
+// and it leaves no folder behind.
+TEST(NvrConfigArchive, ArchiveOfOnlyRefusedEntriesFails)
+{
+    QTemporaryDir root;
+    const QString input = encryptedArchive(root.path(), tarGz([](archive* w) {
+                                               addEntry(w, "../x", AE_IFREG, "climbed\n");
+                                               addEntry(w, "escape", AE_IFLNK, {}, "/etc");
+                                           }));
+    ASSERT_FALSE(input.isEmpty());
+    const DecryptResult result = NvrConfigArchive(kNvrPassPhrase).extract(input);
+    EXPECT_EQ(result.code, DecryptFailed);
+    EXPECT_EQ(result.refusedEntries, QStringList({QStringLiteral("../x"), QStringLiteral("escape")}));
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(treeOf(root.path()), "exports exports/archive.bin");
 }
 
 TEST(NvrConfigArchive, FailuresLeaveNoTrace)

@@ -111,11 +111,22 @@ void FileDecryptionDlg::onDecryptFinished(const DecryptResult& result)
         showTextDecryptResult(result.code);
         return;
     }
+    // The output may have gone to "mnt_<n>" beside a folder of the user's, and unsafe entries were
+    // left out: the user has to know both to judge what was unpacked.
+    QString skipped;
+    if (!result.refusedEntries.isEmpty())
+        skipped = QLatin1Char('\n') + langText(990951, QStringLiteral("Unsafe archive entries skipped: %1"))
+                                          .arg(result.refusedEntries.size());
     if (result.code == DecryptOk)
         MessageTipBox::information(this, langText(31003, QStringLiteral("Information")),
-                                   langText(90054, QStringLiteral("Decrypt successfully.")));
+                                   langText(90054, QStringLiteral("Decrypt successfully.")) +
+                                       QLatin1Char('\n') +
+                                       langText(990950, QStringLiteral("Output folder: %1"))
+                                           .arg(QDir::toNativeSeparators(result.outputPath)) +
+                                       skipped);
     else
-        showWarning(90056, QStringLiteral("Decrypt failed, please try again."));
+        MessageTipBox::error(this, langText(100013, QStringLiteral("Warning")),
+                             langText(90056, QStringLiteral("Decrypt failed, please try again.")) + skipped);
 }
 
 void FileDecryptionDlg::onBrowseBtnClick()
