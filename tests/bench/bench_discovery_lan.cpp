@@ -1,6 +1,6 @@
 // Discovery on a simulated LAN (needs root for the network namespaces; skipped otherwise).
 //  - Time from the start of a search to the last insertIpcItem for 1,000 and 5,000 cameras, as a ratio
-//    to the protocol's own floor: the searcher's 200 ms delay plus the 1500 ms flush interval.
+//    to the protocol's own floor: the 1500 ms flush interval (the search itself goes out at once).
 //  - Resident bytes per discovered camera: the difference between the 5,000 and the 1,000 run of this
 //    same benchmark, divided by 4,000 (budget 4 KiB).
 //  - Idle cost: four adapters searching for 30 s with nothing answering, CPU time as a share of one core
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kFloorMs = 200 + IpcDeviceLists::kFlushIntervalMs;
+constexpr double kFloorMs = IpcDeviceLists::kFlushIntervalMs;
 constexpr int kIdleSeconds = 30;
 
 using SimLanBench::adapters;
