@@ -131,6 +131,21 @@ TEST(DiscoveryServiceTest, RequestOnSeveralAdaptersEndsOnceWhenOneCannotSend)
             EXPECT_EQ(lan.events[0].record.result, answered ? ZvIpcInfo::Success : ZvIpcInfo::TimedOut);
         }
     }
+    // The recorders' requests follow the same rule.
+    Lan recorders(3);
+    recorders.network.failSends(adapterName(2));
+    QVector<int> nvrResults;
+    QObject::connect(
+        &recorders.service, &DiscoveryService::nvrResult,
+        [&](int, int result, const QString&, const QString&, const QString&) { nvrResults.append(result); });
+    ASSERT_EQ(recorders.service.sendChallenge(kDevice, QStringLiteral("key"),
+                                              ZvspDocuments::ChallengeKind::Challenge, true, true),
+              0);
+    recorders.clock.advance(15000);
+    ASSERT_TRUE(waitFor([&] { return !nvrResults.isEmpty(); }));
+    settle();
+    EXPECT_EQ(nvrResults, QVector<int>{ZvIpcInfo::TimedOut});
+
     // No adapter can send: refused at once, nothing left waiting.
     Lan lan(2);
     lan.network.setSendFails(true);
