@@ -27,9 +27,11 @@ public:
     qint64 nowMs() const override { return m_ms.load(); }
     qint64 wallSeconds() const override { return m_wallStart + (m_ms.load() - m_startMs) / 1000; }
     void advance(qint64 ms) { m_ms += ms; }
+    // The wall clock is set (or synchronised) by seconds; the monotonic scale does not move.
+    void stepWall(qint64 seconds) { m_wallStart += seconds; }
 
 private:
     std::atomic<qint64> m_ms;
-    qint64 m_wallStart;
+    std::atomic<qint64> m_wallStart;
     qint64 m_startMs;
 };

@@ -3,11 +3,11 @@
 #include "base/AppConfig.h"
 #include "base/DebugPrint.h"
 #include "base/Language.h"
-#include "discovery/engine/CZvsp.h"
 #include "discovery/records/DiscoveryMetaTypes.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QHostAddress>
+#include <cstring>
 
 namespace {
 
@@ -134,17 +134,14 @@ int DiscoveryService::refresh()
         for (int i = 0; i < adapters.size() && !changed; ++i) {
             // Read into a copy: the running engine's own list is what its threads test answers against.
             ZvspAdapterAddressList now;
-            ZvspAdapters::readAddresses(m_engines[i]->adapterMac(), now, *m_table);
+            ZvspAdapters::readAddresses(m_engines[i]->adapterName(), now, *m_table);
             changed = !(addressesOf(adapters[i], now) == m_adapters.value(i));
         }
+        // Every running engine searches, those without raw capture over UDP only.
         for (std::size_t i = 0; i < m_engines.size() && !changed; ++i)
-            changed = m_engines[i]->isOpen() && m_engines[i]->sendSearch() != 0;
-        if (changed) {
+            changed = m_engines[i]->isRunning() && m_engines[i]->searchBurst() != 0;
+        if (changed)
             rebuildEngines(adapters);
-        } else {
-            for (auto& engine : m_engines)
-                engine->startUdpSearch();
-        }
     }
     m_lists.startTimers();
     emit refreshed(engineCount());
@@ -171,22 +168,21 @@ void DiscoveryService::rebuildEngines(const QVector<ZvspAdapterInfo>& adapters)
     m_lists.clear();
     for (int i = 0; i < adapters.size(); ++i) {
         const ZvspAdapterInfo& adapter = adapters[i];
-        auto engine = std::make_unique<CZvsp>(m_clock, *m_opener, *m_table);
+        auto engine = std::make_unique<CZvsp>(m_clock, *m_opener, *m_table, m_pending);
         engine->setAdapterName(adapter.name);
         engine->setAdapterMac(adapter.hardwareAddress);
         engine->setFilter(ZvspCaptureFilter::forAdapter(adapter.hardwareAddress).toLatin1().constData());
         engine->readAdapterAddresses();
+        engine->setSearchRepeats(m_searchRepeats);
         m_adapters.append(addressesOf(adapter, engine->addresses()));
-        engine->setNvrCallbacks(&DiscoveryService::onNvrFound, &DiscoveryService::onNvrModify,
-                                &DiscoveryService::onNvrResult, this);
         const int opened = engine->open();
         if (opened == 0) {
-            engine->start(&DiscoveryService::onCameraAnswer, i, this);
-            engine->sendSearch();
-            engine->startUdpSearch();
+            engine->start(*this, i);
+            engine->searchBurst();
         } else if (opened == -2) {
             // Without raw capture (no capture rights on this adapter) the UDP half still searches.
-            engine->startUdpOnly(&DiscoveryService::onCameraAnswer, i, this);
+            engine->startUdpOnly(*this, i);
+            engine->searchBurst();
         }
         m_engines.push_back(std::move(engine));
     }
@@ -208,9 +204,73 @@ template <typename Send> int DiscoveryService::onEveryEngine(Send send)
     return sent > 0 ? 0 : -1;
 }
 
+template <typename Send> int DiscoveryService::requestOnEveryEngine(const ZvIpcInfo& camera, Send send)
+{
+    m_pending.cameras.add(camera, m_clock.wallSeconds(), m_clock.nowMs());
+    const int result = onEveryEngine(send);
+    if (result != 0)
+        m_pending.cameras.remove(camera.mac, camera.requestKind);
+    return result;
+}
+
+template <typename Send>
+int DiscoveryService::requestOnEveryEngine(ZvspNvrKind kind, const quint8* deviceMac, Send send)
+{
+    const QString mac = ZvMac::toDisplay(deviceMac);
+    m_pending.nvrs.add(kind, mac, m_clock.wallSeconds(), m_clock.nowMs());
+    const int result = onEveryEngine(send);
+    if (result != 0)
+        m_pending.nvrs.remove(kind, mac);
+    return result;
+}
+
+namespace {
+
+ZvIpcInfo pendingCamera(const quint8* mac, qint32 kind, bool raw)
+{
+    ZvIpcInfo pending;
+    std::memcpy(pending.mac, mac, ZvMac::kSize);
+    pending.requestKind = kind;
+    pending.rawPath = raw ? 1 : 0;
+    return pending;
+}
+
+qint32 cameraKind(ZvspDocuments::ChallengeKind kind)
+{
+    switch (kind) {
+    case ZvspDocuments::ChallengeKind::QaChallenge:
+        return ZvIpcInfo::QaChallenge;
+    case ZvspDocuments::ChallengeKind::SetSqaChallenge:
+        return ZvIpcInfo::SetSqaChallenge;
+    case ZvspDocuments::ChallengeKind::Challenge:
+        break;
+    }
+    return ZvIpcInfo::Challenge;
+}
+
+ZvspNvrKind nvrKind(ZvspDocuments::ChallengeKind kind)
+{
+    switch (kind) {
+    case ZvspDocuments::ChallengeKind::QaChallenge:
+        return ZvspNvrKind::QaChallenge;
+    case ZvspDocuments::ChallengeKind::SetSqaChallenge:
+        return ZvspNvrKind::SetSqaChallenge;
+    case ZvspDocuments::ChallengeKind::Challenge:
+        break;
+    }
+    return ZvspNvrKind::Challenge;
+}
+
+} // namespace
+
 int DiscoveryService::modifyIpc(const ZvIpcInfo& target)
 {
-    return onEveryEngine([&](CZvsp& engine) { return engine.modifyIpc(target); });
+    // Registered before it goes out, so that even the quickest answer finds its request; a send that
+    // fails on an open adapter stays registered and ends in a time-out.
+    ZvIpcInfo pending = target;
+    pending.requestKind = ZvIpcInfo::RawModify;
+    pending.rawPath = 1;
+    return requestOnEveryEngine(pending, [&](CZvsp& engine) { return engine.modifyIpc(target); });
 }
 
 int DiscoveryService::modifyNvr(const ZvNvrCtrl& nvr, const QString& userName, const QString& password)
@@ -221,26 +281,38 @@ int DiscoveryService::modifyNvr(const ZvNvrCtrl& nvr, const QString& userName, c
 int DiscoveryService::sendChallenge(const quint8* deviceMac, const QString& publicKey,
                                     ZvspDocuments::ChallengeKind kind, bool nvr, bool raw)
 {
-    return onEveryEngine(
-        [&](CZvsp& engine) { return engine.sendChallenge(deviceMac, publicKey, kind, nvr, raw); });
+    const auto send = [&](CZvsp& engine) {
+        return engine.sendChallenge(deviceMac, publicKey, kind, nvr, raw);
+    };
+    if (nvr)
+        return requestOnEveryEngine(nvrKind(kind), deviceMac, send);
+    return requestOnEveryEngine(pendingCamera(deviceMac, cameraKind(kind), raw), send);
 }
 
 int DiscoveryService::sendActivate(const quint8* deviceMac, const QString& password, const QString& keyId,
                                    bool raw, bool nvr)
 {
-    return onEveryEngine(
-        [&](CZvsp& engine) { return engine.sendActivate(deviceMac, password, keyId, nullptr, nvr, raw); });
+    const auto send = [&](CZvsp& engine) {
+        return engine.sendActivate(deviceMac, password, keyId, nullptr, nvr, raw);
+    };
+    if (nvr)
+        return requestOnEveryEngine(ZvspNvrKind::Activate, deviceMac, send);
+    return requestOnEveryEngine(pendingCamera(deviceMac, ZvIpcInfo::Activate, raw), send);
 }
 
 int DiscoveryService::sendSetSqa(const quint8* deviceMac, const QString& password, const QString& keyId,
                                  const std::array<ZvspDocuments::SecurityQuestion, 3>& questions, bool raw,
                                  bool nvr)
 {
-    return onEveryEngine(
-        [&](CZvsp& engine) { return engine.sendActivate(deviceMac, password, keyId, &questions, nvr, raw); });
+    const auto send = [&](CZvsp& engine) {
+        return engine.sendActivate(deviceMac, password, keyId, &questions, nvr, raw);
+    };
+    if (nvr)
+        return requestOnEveryEngine(ZvspNvrKind::SetSqa, deviceMac, send);
+    return requestOnEveryEngine(pendingCamera(deviceMac, ZvIpcInfo::SetSqa, raw), send);
 }
 
-bool DiscoveryService::excludedFromFilter(const ZvspSearchRecord& record, int adapterIndex) const
+bool DiscoveryService::excludedFromFilter(const ZvIpcInfo& record, int adapterIndex) const
 {
     const bool activated = record.activeStatus == 1;
     if (m_filterMode == 1)
@@ -262,32 +334,62 @@ bool DiscoveryService::excludedFromFilter(const ZvspSearchRecord& record, int ad
     return true;
 }
 
-void DiscoveryService::onCameraAnswer(int event, ZvspSearchRecord* record, int adapterIndex, void* owner)
+void DiscoveryService::onZvspAnswer(const ZvspAnswer& answer, int adapterIndex)
 {
-    auto* self = static_cast<DiscoveryService*>(owner);
-    switch (event) {
-    case 1:
-    case 4:
-        self->m_lists.addOrUpdate(*record, self->excludedFromFilter(*record, adapterIndex));
+    switch (answer.recipient) {
+    case ZvspAnswer::Recipient::Camera:
+        onCameraAnswer(answer, adapterIndex);
         return;
-    case 3:
-    case 6: {
-        const ZvspCameraEvent answer{event, adapterIndex, *record};
+    case ZvspAnswer::Recipient::NvrFound: {
+        const ZvNvrCtrl nvr = answer.nvr;
         QMetaObject::invokeMethod(
-            self, [self, answer] { self->deliverModifyAnswer(answer); }, Qt::QueuedConnection);
+            this, [this, nvr] { emit nvrFound(nvr); }, Qt::QueuedConnection);
         return;
     }
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-        const ZvspCameraEvent answer{event, adapterIndex, *record};
+    case ZvspAnswer::Recipient::NvrModify: {
+        const QString mac = answer.mac;
+        const int code = answer.result;
         QMetaObject::invokeMethod(
-            self, [self, answer] { emit self->ipcActivationEvent(answer); }, Qt::QueuedConnection);
+            this, [this, mac, code] { emit nvrModifyAnswered(mac, code); }, Qt::QueuedConnection);
         return;
     }
-    default:
+    case ZvspAnswer::Recipient::NvrResult: {
+        const int kind = static_cast<int>(answer.nvrKind);
+        const int result = answer.result;
+        const QString mac = answer.mac;
+        const QString keyId = answer.record.keyId;
+        const QString challengeKey = QString::fromUtf8(ZvText::bytes(answer.record.challengeKey));
+        QMetaObject::invokeMethod(
+            this,
+            [this, kind, result, mac, keyId, challengeKey] {
+                emit nvrResult(kind, result, mac, keyId, challengeKey);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    }
+}
+
+void DiscoveryService::onCameraAnswer(const ZvspAnswer& answer, int adapterIndex)
+{
+    const ZvspCameraEvent event{answer.event, adapterIndex, answer.record};
+    switch (answer.event) {
+    case ZvspEvent::RawSearch:
+    case ZvspEvent::UdpSearch:
+        m_lists.addOrUpdate(answer.record, excludedFromFilter(answer.record, adapterIndex));
+        return;
+    case ZvspEvent::RawModify:
+    case ZvspEvent::UdpModify:
+        QMetaObject::invokeMethod(
+            this, [this, event] { deliverModifyAnswer(event); }, Qt::QueuedConnection);
+        return;
+    case ZvspEvent::Challenge:
+    case ZvspEvent::Activate:
+    case ZvspEvent::SetSqaChallenge:
+    case ZvspEvent::SetSqa:
+    case ZvspEvent::QaChallenge:
+        QMetaObject::invokeMethod(
+            this, [this, event] { deliverActivationEvent(event); }, Qt::QueuedConnection);
         return;
     }
 }
@@ -301,31 +403,22 @@ void DiscoveryService::deliverModifyAnswer(const ZvspCameraEvent& answer)
     emit ipcModifyAnswered(answer);
 }
 
-void DiscoveryService::onNvrFound(void* owner, const ZvNvrCtrl& nvr)
+void DiscoveryService::deliverActivationEvent(const ZvspCameraEvent& answer)
 {
-    auto* self = static_cast<DiscoveryService*>(owner);
-    QMetaObject::invokeMethod(
-        self, [self, nvr] { emit self->nvrFound(nvr); }, Qt::QueuedConnection);
-}
-
-void DiscoveryService::onNvrModify(const QString& mac, int code, void* owner)
-{
-    auto* self = static_cast<DiscoveryService*>(owner);
-    QMetaObject::invokeMethod(
-        self, [self, mac, code] { emit self->nvrModifyAnswered(mac, code); }, Qt::QueuedConnection);
-}
-
-void DiscoveryService::onNvrResult(int kind, int result, const QString& mac, const QString& keyId,
-                                   const QString& challengeKey, QString& reference, void* owner)
-{
-    Q_UNUSED(reference)
-    auto* self = static_cast<DiscoveryService*>(owner);
-    QMetaObject::invokeMethod(
-        self,
-        [self, kind, result, mac, keyId, challengeKey] {
-            emit self->nvrResult(kind, result, mac, keyId, challengeKey);
-        },
-        Qt::QueuedConnection);
+    if (answer.event == ZvspEvent::Activate && answer.record.result == ZvIpcInfo::Success) {
+        // The camera's entry says activated from now on and it joins the filtered list when it is
+        // reachable, without waiting for its next search answer.
+        const ZvIpcInfoEx* item = m_lists.find(ZvMac::toDisplay(answer.record.mac));
+        if (item) {
+            ZvIpcInfo activated;
+            std::memcpy(activated.mac, answer.record.mac, ZvMac::kSize);
+            ZvText::copy(activated.ipv4Address, item->ipv4Address());
+            ZvText::copy(activated.subnetMask, item->subnetMask());
+            activated.activeStatus = 1;
+            m_lists.applyActivation(activated.mac, excludedFromFilter(activated, answer.adapterIndex));
+        }
+    }
+    emit ipcActivationEvent(answer);
 }
 
 QString DiscoveryService::modifyFailureText(const ZvspSearchRecord& record, bool activated)

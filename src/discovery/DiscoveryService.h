@@ -3,7 +3,10 @@
 #include "base/Clock.h"
 #include "discovery/capture/ZvspAdapters.h"
 #include "discovery/capture/ZvspCapture.h"
+#include "discovery/codec/ZvspAnswers.h"
 #include "discovery/codec/ZvspDocuments.h"
+#include "discovery/engine/CZvsp.h"
+#include "discovery/engine/ZvspPendingTable.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvNvrCtrl.h"
 #include "discovery/records/ZvspSearchRecord.h"
@@ -18,12 +21,10 @@
 #include <memory>
 #include <vector>
 
-class CZvsp;
-
 // One answer (or time-out) for a camera request, as it leaves the discovery threads.
 struct ZvspCameraEvent
 {
-    int event = 0; // 3/6 modify, 7 challenge, 8 activate, 9 SetSqaChallenge, 10 SetSQA, 11 QAChallenge
+    ZvspEvent event = ZvspEvent::RawModify; // a modify, challenge-family or activation answer
     int adapterIndex = -1;
     ZvspSearchRecord record;
 };
@@ -34,8 +35,9 @@ Q_DECLARE_METATYPE(ZvspCameraEvent)
 // panel connects to the NVR signals of the panel's instance.
 //
 // Everything here runs on the thread that owns the object; the engines' threads reach it only through
-// the lists' merge and queued signals.
-class DiscoveryService : public QObject
+// the lists' merge and queued signals. Every request is registered once in the pending tables this
+// service owns, whatever number of adapters it goes out on, so that it ends exactly once.
+class DiscoveryService : public QObject, private ZvspAnswerSink
 {
     Q_OBJECT
 
@@ -60,6 +62,8 @@ public:
     void setPlatform(CaptureOpener& opener, const ZvspAdapterTable& table);
     // Limits discovery to these adapter names (all adapters when empty). Takes effect at the next refresh.
     void setAdapterNames(const QStringList& names);
+    // Off: one search per refresh instead of a short burst. Takes effect at the next engine rebuild.
+    void setSearchRepeats(bool repeats) { m_searchRepeats = repeats; }
     // 0: the filtered list holds the activated cameras of the local subnets; 1: every activated camera.
     void setFilterMode(int mode);
     int filterMode() const { return m_filterMode; }
@@ -68,8 +72,8 @@ public:
     void start();
     // Stops every engine (joining its threads) and the list timers.
     void stop();
-    // Searches again on every adapter, rebuilding the engines when the adapters changed. Refused (-1)
-    // while the busy counter is above 0; 0 otherwise.
+    // Searches again on every adapter (a short burst, then the usual rounds), rebuilding the engines when
+    // the adapters changed. Refused (-1) while the busy counter is above 0; 0 otherwise.
     int refresh();
     // Lowers the busy counter by one, never below 0; a refresh is possible again at 0.
     void countDown();
@@ -97,11 +101,12 @@ public:
     static QString modifyFailureText(const ZvspSearchRecord& record, bool activated);
 
 signals:
-    // Camera modify answer or time-out (events 3 and 6). A success has already been applied to the item.
+    // Camera modify answer or time-out. A success has already been applied to the item.
     void ipcModifyAnswered(const ZvspCameraEvent& answer);
     // Successful modification, by upper-cased colon MAC.
     void sig_modifyIpcSuccess(const QString& mac);
-    // Challenge, activation and security-question answers or time-outs (events 7 to 11).
+    // Challenge, activation and security-question answers or time-outs. A successful activation has
+    // already been applied to the item and the filtered list.
     void ipcActivationEvent(const ZvspCameraEvent& answer);
     // NVR search answer.
     void nvrFound(const ZvNvrCtrl& nvr);
@@ -114,27 +119,32 @@ signals:
     void refreshed(int engineCount);
 
 private:
-    static void onCameraAnswer(int event, ZvspSearchRecord* record, int adapterIndex, void* owner);
-    static void onNvrFound(void* owner, const ZvNvrCtrl& nvr);
-    static void onNvrModify(const QString& mac, int code, void* owner);
-    static void onNvrResult(int kind, int result, const QString& mac, const QString& keyId,
-                            const QString& challengeKey, QString& reference, void* owner);
+    // From the engines' threads.
+    void onZvspAnswer(const ZvspAnswer& answer, int adapterIndex) override;
+    void onCameraAnswer(const ZvspAnswer& answer, int adapterIndex);
 
     QVector<ZvspAdapterInfo> listAdapters() const;
     AdapterAddresses addressesOf(const ZvspAdapterInfo& adapter, const ZvspAdapterAddressList& list) const;
     void rebuildEngines(const QVector<ZvspAdapterInfo>& adapters);
     void destroyEngines();
-    bool excludedFromFilter(const ZvspSearchRecord& record, int adapterIndex) const;
+    bool excludedFromFilter(const ZvIpcInfo& record, int adapterIndex) const;
     void deliverModifyAnswer(const ZvspCameraEvent& answer);
+    void deliverActivationEvent(const ZvspCameraEvent& answer);
     template <typename Send> int onEveryEngine(Send send);
+    // Registers the request once, sends it on every engine, and withdraws it when none sent it.
+    template <typename Send> int requestOnEveryEngine(const ZvIpcInfo& camera, Send send);
+    template <typename Send> int requestOnEveryEngine(ZvspNvrKind kind, const quint8* deviceMac, Send send);
 
     Clock& m_clock;
     CaptureOpener* m_opener;
     const ZvspAdapterTable* m_table;
     IpcDeviceLists m_lists;
+    // Before the engines, which use them until they are destroyed.
+    ZvspPendingTables m_pending;
     QStringList m_adapterNames;
     std::atomic<int> m_filterMode{0};
     int m_busy = 0;
+    bool m_searchRepeats = true;
     bool m_started = false;
     QVector<AdapterAddresses> m_adapters;
     std::vector<std::unique_ptr<CZvsp>> m_engines;

@@ -114,8 +114,8 @@ void IpcActivationRun::onEvent(const ZvspCameraEvent& answer)
     if (it == m_cameras.constEnd())
         return;
     const bool activation = m_phase == Phase::Activation;
-    const int challengeEvent = activation ? 7 : 9;
-    const int answerEvent = activation ? 8 : 10;
+    const ZvspEvent challengeEvent = activation ? ZvspEvent::Challenge : ZvspEvent::SetSqaChallenge;
+    const ZvspEvent answerEvent = activation ? ZvspEvent::Activate : ZvspEvent::SetSqa;
     if (answer.event == challengeEvent && it->stage == Stage::Challenging) {
         onChallengeAnswer(mac, answer);
     } else if (answer.event == answerEvent && it->stage == Stage::Answering) {

@@ -1,43 +1,28 @@
 // Discovery on a simulated LAN (needs root for the network namespaces; skipped otherwise).
 //  - Time from the start of a search to the last insertIpcItem for 1,000 and 5,000 cameras, as a ratio
-//    to the protocol's own floor: the searcher's 200 ms delay plus the 1500 ms flush interval.
+//    to the protocol's own floor: the 1500 ms flush interval (the search itself goes out at once).
 //  - Resident bytes per discovered camera: the difference between the 5,000 and the 1,000 run of this
 //    same benchmark, divided by 4,000 (budget 4 KiB).
 //  - Idle cost: four adapters searching for 30 s with nothing answering, CPU time as a share of one core
 //    (budget 1 %).
 // Each measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
+#include "SimLanBench.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr double kFloorMs = 200 + IpcDeviceLists::kFlushIntervalMs;
+constexpr double kFloorMs = IpcDeviceLists::kFlushIntervalMs;
 constexpr int kIdleSeconds = 30;
 
-QStringList adapterNames()
-{
-    return qEnvironmentVariable("SIMLAN_ADAPTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using SimLanBench::adapters;
+using SimLanBench::runChild;
+using SimLanBench::spin;
 
 qint64 residentBytes()
 {
@@ -60,7 +45,7 @@ double cpuSeconds()
 QJsonObject discoverChild(int cameras)
 {
     DiscoveryService discovery;
-    discovery.setAdapterNames(adapterNames());
+    discovery.setAdapterNames(adapters());
     int inserted = 0;
     qint64 lastInsertMs = 0;
     QElapsedTimer sinceStart;
@@ -86,7 +71,7 @@ QJsonObject discoverChild(int cameras)
 QJsonObject idleChild()
 {
     DiscoveryService discovery;
-    discovery.setAdapterNames(adapterNames());
+    discovery.setAdapterNames(adapters());
     discovery.start();
     spin(1000);
     const double before = cpuSeconds();
@@ -100,25 +85,6 @@ QJsonObject idleChild()
     return QJsonObject{{QStringLiteral("engines"), engines},
                        {QStringLiteral("cpuSeconds"), used},
                        {QStringLiteral("wallSeconds"), seconds}};
-}
-
-// Outside: runs this program again inside a simulated LAN; null when that is not possible.
-QJsonObject runChild(const QStringList& lanOptions, const QStringList& childArguments)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIX_BIN_DIR"), QCoreApplication::applicationDirPath());
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QStringLiteral(KESTRIX_SOURCE_DIR "/scripts/simlan"),
-              QStringList{QStringLiteral("run")} + lanOptions +
-                  QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--child")} +
-                  childArguments);
-    if (!run.waitForFinished(10 * 60 * 1000) || run.exitCode() != 0)
-        return {};
-    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
 }
 
 QJsonObject g_resultOf1000;
@@ -184,19 +150,11 @@ BENCHMARK(BM_IdleFourAdapters)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) == QLatin1String("--child")) {
-        // The discovery log would drown the one line the parent reads.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        const QJsonObject result =
-            args.value(2) == QLatin1String("idle") ? idleChild() : discoverChild(args.value(3).toInt());
-        std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    const auto child = [](const QStringList& args) {
+        return args.value(0) == QLatin1String("idle") ? idleChild() : discoverChild(args.value(1).toInt());
+    };
+    if (SimLanBench::runAsChild(child) || !SimLanBench::canRun("bench_discovery_lan"))
         return 0;
-    }
-    if (::geteuid() != 0) {
-        std::printf("bench_discovery_lan: skipped, the simulated LAN needs root (network namespaces)\n");
-        return 0;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // its lists directly, so nothing here touches a network adapter.
 #include "base/CsvText.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/capture/ZvspMemoryCapture.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvMac.h"
 #include "ipc/ui/IpcDeviceTable.h"
@@ -223,4 +224,26 @@ TEST_F(NetworkPage, ActivatedCamerasAreNotActivatedAgain)
     m_page->on_activateBtnClicked();
     ASSERT_EQ(m_told.size(), 1u);
     EXPECT_EQ(m_told[0].text, QStringLiteral("The activated Camera is not allowed to reactivate."));
+}
+
+// A refresh that the busy counter refuses is not announced as one. The service searches a PC without
+// adapters, so nothing reaches a network.
+TEST(IpcMainPanelRefresh, RefusedRefreshRaisesNothing)
+{
+    MemoryCaptureNetwork network;
+    ZvspFixedAdapterTable noAdapters;
+    DiscoveryService service;
+    service.setPlatform(network, noAdapters);
+    IpcMainPanel panel(nullptr, &service);
+    int raised = 0;
+    QObject::connect(&panel, &IpcMainPanel::refresh, [&raised] { ++raised; });
+    panel.on_refresh();
+    EXPECT_EQ(raised, 1);
+    panel.on_refresh(); // busy: refused
+    EXPECT_EQ(raised, 1);
+    for (int i = 0; i < 4; ++i)
+        panel.setRefreshInterval();
+    panel.on_refresh();
+    EXPECT_EQ(raised, 2);
+    service.stop();
 }

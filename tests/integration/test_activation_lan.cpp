@@ -2,6 +2,7 @@
 #include "SimLanChild.h"
 #include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/capture/ZvspMemoryCapture.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
 #include "ipc/AddressPlan.h"
@@ -89,6 +90,47 @@ TEST(ActivationOnLan, FortyFiveCamerasInBatchesOfThirtyWithQuestions)
         EXPECT_EQ(questions[1].toObject().value(QLatin1String("answer")).toString(),
                   QStringLiteral("Elm Street"));
     }
+}
+
+// A user without raw-capture rights: every adapter runs UDP only. A refresh still searches, so the short
+// sweep after it keeps every camera, and challenge and activation go over UDP.
+TEST(ActivationOnLan, UdpOnlyAdaptersSearchOnRefreshAndActivate)
+{
+    if (!SimLanChild::inside()) {
+        const QJsonArray cameras{SimLanChild::camera(0, true, QStringLiteral("Admin12345")),
+                                 SimLanChild::camera(1, true, QStringLiteral("Admin12345")),
+                                 SimLanChild::camera(2, false, QString())};
+        SimLanChild::runInside(SimLanChild::fleet(cameras), kChildTimeoutMs);
+        return;
+    }
+    MemoryCaptureNetwork noCapture;
+    for (const QString& name : SimLanChild::adapters())
+        noCapture.refuseDevice(name);
+    DiscoveryService service;
+    service.setPlatform(noCapture, ZvspAdapterTable::system());
+    service.setAdapterNames(SimLanChild::adapters());
+    QSignalSpy deleted(service.lists(), &IpcDeviceLists::deleteIpcItem);
+    service.start();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return service.lists()->count() == 3; }, 5000));
+
+    // Refreshed late enough that cameras not searched again would count as silent at the short sweep.
+    SimLanChild::waitFor([] { return false; }, 1500);
+    for (int i = 0; i < 4; ++i)
+        service.countDown();
+    ASSERT_EQ(service.refresh(), 0);
+    SimLanChild::waitFor([] { return false; }, 3600);
+    EXPECT_EQ(deleted.count(), 0);
+    EXPECT_EQ(service.lists()->count(), 3);
+
+    IpcActivationRun run(service);
+    ActivationRequest request;
+    request.password = QStringLiteral("Kestrix-2024");
+    ASSERT_TRUE(run.start({SimLanChild::cameraMac(2)}, request));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !run.isRunning(); }, 20000));
+    EXPECT_EQ(run.activationResults().value(SimLanChild::cameraMac(2)), IpcActivationRun::Succeeded);
+    EXPECT_TRUE(
+        SimLanChild::devices().value(SimLanChild::cameraMac(2)).value(QLatin1String("active")).toBool());
+    service.stop();
 }
 
 TEST(ActivationOnLan, SilentCameraTimesOutOnceAfterTheRawRepeat)

@@ -235,7 +235,7 @@ TEST(DiscoveryLan, SilentCameraModifyEndsInOneTimeout)
     spin(1500);
     ASSERT_EQ(answered.count(), 1);
     const ZvspCameraEvent timeout = answered.at(0).at(0).value<ZvspCameraEvent>();
-    EXPECT_EQ(timeout.event, 3);
+    EXPECT_EQ(timeout.event, ZvspEvent::RawModify);
     EXPECT_EQ(timeout.record.result, 1);
     EXPECT_EQ(DiscoveryService::modifyFailureText(timeout.record, true),
               QLatin1String("Fail to modify IP, port, netmask, gateway, DNS. connection timed out."));

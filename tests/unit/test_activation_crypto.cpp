@@ -28,6 +28,22 @@ TEST(ActivationCrypto, PasswordTravelsProtectedByTheDevicesKeyText)
     EXPECT_FALSE(unprotect("another key text", protectedPassword, defaultIv()).has_value());
 }
 
+// Some devices encrypt the key text as a C string, terminator included: 32 characters and a NUL are the
+// 32-character key text; any other 33rd byte still does not fit.
+TEST(ActivationCrypto, KeyTextWithItsTerminatorIsTheKeyText)
+{
+    const auto keys = KeyPair::generate();
+    ASSERT_TRUE(keys);
+    const QByteArray pem = keys->publicKeyPem();
+    const QByteArray keyText(32, 'k');
+    const QByteArray withTerminator = QByteArray(keyText).append('\0');
+    const auto decrypted = keys->decryptChallenge(encryptChallenge(pem, withTerminator));
+    ASSERT_TRUE(decrypted.has_value());
+    EXPECT_EQ(*decrypted, keyText);
+    const QByteArray tooLong = QByteArray(keyText).append('k');
+    EXPECT_FALSE(keys->decryptChallenge(encryptChallenge(pem, tooLong)).has_value());
+}
+
 TEST(ActivationCrypto, RefusesKeyTextsThatDoNotFitOrDoNotDecrypt)
 {
     const auto keys = KeyPair::generate();

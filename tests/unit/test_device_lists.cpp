@@ -97,6 +97,24 @@ TEST(DeviceListsTest, AnswersWithinOneSecondMakeOneInsertion)
     EXPECT_EQ(t.lists.count(), 1);
 }
 
+// Last-seen times follow the monotonic clock: a wall clock stepped back does not freeze updates, and
+// one that jumps forward (suspend, time sync) does not make every camera look silent.
+TEST(DeviceListsTest, WallClockStepsDoNotAffectLastSeen)
+{
+    Lists t;
+    Raised raised(t.lists);
+    t.lists.addOrUpdate(camera(1), false);
+    t.clock.stepWall(-3600);
+    t.clock.advance(1000);
+    t.lists.addOrUpdate(camera(1), false);
+    EXPECT_EQ(raised.updated.count(), 1);
+
+    t.clock.stepWall(7200);
+    t.ticks(300); // the 5 s and the 30 s sweeps
+    EXPECT_TRUE(raised.deleted.isEmpty());
+    EXPECT_EQ(t.lists.count(), 1);
+}
+
 TEST(DeviceListsTest, MacMatchingIgnoresCase)
 {
     Lists t;

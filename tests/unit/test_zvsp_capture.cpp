@@ -50,7 +50,7 @@ TEST(ZvspAdaptersTest, AddressReaderTakesSixteenOfTheMatchingAdapter)
 
     ZvspAdapterAddressList list;
     list.count = 5;
-    ASSERT_EQ(ZvspAdapters::readAddresses(kMacA, list, table), 0);
+    ASSERT_EQ(ZvspAdapters::readAddresses("eth0", list, table), 0);
     ASSERT_EQ(list.count, 16);
     const ZvspAdapterAddress& first = list.entries[0];
     EXPECT_EQ(first.address[0], 198);
@@ -61,12 +61,34 @@ TEST(ZvspAdaptersTest, AddressReaderTakesSixteenOfTheMatchingAdapter)
     EXPECT_EQ(list.entries[15].address[2], 16);
     EXPECT_EQ(list.entries[15].network[2], 16);
 
-    const quint8 unknown[6] = {1, 2, 3, 4, 5, 6};
-    ASSERT_EQ(ZvspAdapters::readAddresses(unknown, list, table), 0);
+    ASSERT_EQ(ZvspAdapters::readAddresses("eth9", list, table), 0);
     EXPECT_EQ(list.count, 0);
     table.readable = false;
-    EXPECT_EQ(ZvspAdapters::readAddresses(kMacA, list, table), -1);
+    EXPECT_EQ(ZvspAdapters::readAddresses("eth0", list, table), -1);
     EXPECT_EQ(list.count, 0);
+}
+
+// A bridge or VLAN interface carries its parent's MAC; each engine still gets its own interface's
+// addresses.
+TEST(ZvspAdaptersTest, AddressesAreReadByInterfaceName)
+{
+    ZvspFixedAdapterTable table;
+    ZvspAdapterTableEntry parent = entry("eth0", "", kMacA);
+    parent.ipv4.append(qMakePair(QByteArray("198.18.0.2"), QByteArray("255.255.255.0")));
+    ZvspAdapterTableEntry vlan = entry("eth0.10", "", kMacA);
+    vlan.ipv4.append(qMakePair(QByteArray("198.19.10.2"), QByteArray("255.255.255.0")));
+    ZvspAdapterTableEntry bridge = entry("br0", "", kMacA);
+    table.entries = {parent, vlan, bridge};
+
+    ZvspAdapterAddressList list;
+    ASSERT_EQ(ZvspAdapters::readAddresses("eth0.10", list, table), 0);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entries[0].address[1], 19);
+    ASSERT_EQ(ZvspAdapters::readAddresses("br0", list, table), 0);
+    EXPECT_EQ(list.count, 0);
+    ASSERT_EQ(ZvspAdapters::readAddresses("eth0", list, table), 0);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entries[0].address[1], 18);
 }
 
 TEST(ZvspAdaptersTest, PciAdapterIsTheLastOne)

@@ -201,6 +201,7 @@ TEST(ZvspSearchAnswerTest, LegacyFieldPositions)
         EXPECT_EQ(record.activeStatus, c.activeStatus) << c.name;
         EXPECT_EQ(record.httpEnable, c.httpEnable) << c.name;
         EXPECT_STREQ(record.serialNumber, c.serial) << c.name;
+        EXPECT_EQ(record.pwdStrengthType, -1) << c.name; // the list has no such field
     }
     ZvIpcInfo full;
     const QByteArray all = thirteen + ";1;;SN9;1;443;1";
@@ -263,7 +264,7 @@ TEST(ZvspAnswersTest, RawSearchAnswerTakesSourceMac)
     ZvspAnswer answer;
     ASSERT_TRUE(decodeFrame(answerFrame("201206100001", "1.2.3.4;80"), answer));
     EXPECT_EQ(answer.recipient, ZvspAnswer::Recipient::Camera);
-    EXPECT_EQ(answer.event, ZvspAnswer::RawSearch);
+    EXPECT_EQ(answer.event, ZvspEvent::RawSearch);
     EXPECT_EQ(answer.mac, QStringLiteral("AA:BB:CC:00:11:22"));
     EXPECT_TRUE(ZvMac::equal(answer.record.mac, kDevice));
     EXPECT_EQ(answer.record.result, 0);
@@ -282,7 +283,7 @@ TEST(ZvspAnswersTest, RawModifyAnswer)
         const QByteArray payload = hex("021122334455") + char(c.status) + list;
         ZvspAnswer answer;
         ASSERT_TRUE(decodeFrame(answerFrame("201206100003", payload), answer)) << int(c.status);
-        EXPECT_EQ(answer.event, ZvspAnswer::RawModify);
+        EXPECT_EQ(answer.event, ZvspEvent::RawModify);
         EXPECT_EQ(answer.result, c.result) << int(c.status);
         EXPECT_EQ(answer.record.result, c.result);
         EXPECT_STREQ(answer.record.serialNumber, "SN77");
@@ -408,7 +409,7 @@ TEST(ZvspAnswersTest, UdpSearchAnswerDefaults)
                              QByteArray(200, 'd') + "</DeviceName><SN>" + QByteArray(100, 's') + "</SN>"),
                        answer));
     EXPECT_EQ(answer.recipient, ZvspAnswer::Recipient::Camera);
-    EXPECT_EQ(answer.event, ZvspAnswer::UdpSearch);
+    EXPECT_EQ(answer.event, ZvspEvent::UdpSearch);
     EXPECT_EQ(answer.record.activeStatus, 1);
     EXPECT_EQ(answer.record.httpEnable, 1);
     EXPECT_EQ(answer.record.pwdStrengthType, -1);
@@ -475,7 +476,7 @@ TEST(ZvspAnswersTest, UdpModifyAnswers)
             decodeDatagram(reply("<Types>modify</Types><MAC>aa:bb:cc:00:11:22</MAC><Result>" +
                                  QByteArray(c.result) + "</Result><IPv4Address>1.2.3.4</IPv4Address>"),
                            answer));
-        EXPECT_EQ(answer.event, ZvspAnswer::UdpModify) << c.result;
+        EXPECT_EQ(answer.event, ZvspEvent::UdpModify) << c.result;
         EXPECT_EQ(answer.result, c.expected) << c.result;
         EXPECT_EQ(answer.record.result, c.expected) << c.result;
         EXPECT_EQ(answer.record.resultText, QString::fromLatin1(c.resultText)) << c.result;
@@ -489,17 +490,17 @@ TEST(ZvspAnswersTest, ChallengeAndActivationFamily)
     struct Case
     {
         const char* inner;
-        int event;
+        ZvspEvent event;
         int result;
     };
     const Case cases[] = {
-        {"<Types>challenge</Types><KeyStatu>1</KeyStatu>", ZvspAnswer::Challenge, 0},
-        {"<Types>challenge</Types><KeyStatu>0</KeyStatu>", ZvspAnswer::Challenge, -1},
-        {"<Types>QAChallenge</Types><KeyStatu>x</KeyStatu>", ZvspAnswer::QaChallenge, -1},
-        {"<Types>SetSqaChallenge</Types><KeyStatu>2</KeyStatu>", ZvspAnswer::SetSqaChallenge, 0},
-        {"<Types>activate</Types><Status>1</Status>", ZvspAnswer::Activate, 0},
-        {"<Types>activate</Types><Status>0</Status>", ZvspAnswer::Activate, -1},
-        {"<Types>SetSQA</Types><Status>1</Status>", ZvspAnswer::SetSqa, 0},
+        {"<Types>challenge</Types><KeyStatu>1</KeyStatu>", ZvspEvent::Challenge, 0},
+        {"<Types>challenge</Types><KeyStatu>0</KeyStatu>", ZvspEvent::Challenge, -1},
+        {"<Types>QAChallenge</Types><KeyStatu>x</KeyStatu>", ZvspEvent::QaChallenge, -1},
+        {"<Types>SetSqaChallenge</Types><KeyStatu>2</KeyStatu>", ZvspEvent::SetSqaChallenge, 0},
+        {"<Types>activate</Types><Status>1</Status>", ZvspEvent::Activate, 0},
+        {"<Types>activate</Types><Status>0</Status>", ZvspEvent::Activate, -1},
+        {"<Types>SetSQA</Types><Status>1</Status>", ZvspEvent::SetSqa, 0},
     };
     for (const Case& c : cases) {
         ZvspAnswer answer;
@@ -511,7 +512,7 @@ TEST(ZvspAnswersTest, ChallengeAndActivationFamily)
             << c.inner;
         EXPECT_EQ(answer.event, c.event) << c.inner;
         EXPECT_EQ(answer.result, c.result) << c.inner;
-        if (c.event != ZvspAnswer::Activate && c.event != ZvspAnswer::SetSqa) {
+        if (c.event != ZvspEvent::Activate && c.event != ZvspEvent::SetSqa) {
             EXPECT_EQ(answer.record.keyId, QStringLiteral("K7"));
             EXPECT_EQ(ZvText::bytes(answer.record.challengeKey), QByteArray(511, 'c'));
         }
@@ -521,7 +522,7 @@ TEST(ZvspAnswersTest, ChallengeAndActivationFamily)
         reply("<Types>challenge</Types><MAC>aa:bb:cc:00:11:22</MAC><KeyStatu>1</KeyStatu>");
     ZvspAnswer answer;
     ASSERT_TRUE(decodeFrame(answerFrame("201206100005", document), answer));
-    EXPECT_EQ(answer.event, ZvspAnswer::Challenge);
+    EXPECT_EQ(answer.event, ZvspEvent::Challenge);
     EXPECT_FALSE(decodeFrame(answerFrame("201206100005", document), answer, kOtherAdapter));
 }
 
@@ -555,7 +556,7 @@ TEST(ZvspAnswersTest, NvrAnswers)
                              "<KeyID>K</KeyID>"),
                        result));
     EXPECT_EQ(result.recipient, ZvspAnswer::Recipient::NvrResult);
-    EXPECT_EQ(result.event, ZvspAnswer::NvrQaChallenge);
+    EXPECT_EQ(result.nvrKind, ZvspNvrKind::QaChallenge);
     EXPECT_EQ(result.result, 0);
     EXPECT_EQ(result.record.keyId, QStringLiteral("K"));
 }
@@ -597,7 +598,7 @@ TEST(ZvspDeviceSideTest, AnswersRoundTrip)
 
     ZvspAnswer udp;
     ASSERT_TRUE(decodeDatagram(ZvspDocuments::replyDatagram(ZvspDocuments::searchReply(kId, device)), udp));
-    EXPECT_EQ(udp.event, ZvspAnswer::UdpSearch);
+    EXPECT_EQ(udp.event, ZvspEvent::UdpSearch);
     EXPECT_EQ(ZvText::read(udp.record.deviceName), ZvText::read(device.deviceName));
     EXPECT_EQ(udp.record.httpsPort, 443);
     EXPECT_EQ(udp.record.pwdStrengthType, 2);

@@ -33,20 +33,9 @@ ZvIpcInfo request(int index, qint32 kind = ZvIpcInfo::RawModify)
     return info;
 }
 
-class PendingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ZvspPendingTable::instance().clear();
-        ZvspNvrPendingTable::instance().clear();
-    }
-    void TearDown() override { SetUp(); }
-};
-
 // Sent at a given millisecond of its wall-clock second; checked after an elapsed time -> timed out or
 // not. The second it was sent in does not matter.
-TEST_F(PendingTest, RequestsTimeOutAfterFifteenSeconds)
+TEST(PendingTest, RequestsTimeOutAfterFifteenSeconds)
 {
     struct Case
     {
@@ -59,8 +48,8 @@ TEST_F(PendingTest, RequestsTimeOutAfterFifteenSeconds)
     for (const Case& c : cases) {
         ManualClock clock(0, 1'800'000'000);
         clock.advance(c.sentIntoSecondMs);
-        ZvspPendingTable& table = ZvspPendingTable::instance();
-        table.clear();
+        ZvspPendingTables tables;
+        ZvspPendingTable& table = tables.cameras;
         table.add(request(1), clock.wallSeconds(), clock.nowMs());
         clock.advance(c.elapsedMs);
         const QVector<ZvIpcInfo> expired = table.takeExpired(clock.nowMs());
@@ -73,9 +62,10 @@ TEST_F(PendingTest, RequestsTimeOutAfterFifteenSeconds)
     }
 }
 
-TEST_F(PendingTest, SameRequestOnSeveralAdaptersIsOneRequest)
+TEST(PendingTest, SameRequestOnSeveralAdaptersIsOneRequest)
 {
-    ZvspPendingTable& table = ZvspPendingTable::instance();
+    ZvspPendingTables tables;
+    ZvspPendingTable& table = tables.cameras;
     table.add(request(1), 100, 1000);
     table.add(request(1), 100, 1000);
     table.add(request(1, ZvIpcInfo::Challenge), 100, 1000);
@@ -83,9 +73,10 @@ TEST_F(PendingTest, SameRequestOnSeveralAdaptersIsOneRequest)
     EXPECT_EQ(table.takeExpired(16000).size(), 2);
 }
 
-TEST_F(PendingTest, FullTableLosesNoRequest)
+TEST(PendingTest, FullTableLosesNoRequest)
 {
-    ZvspPendingTable& table = ZvspPendingTable::instance();
+    ZvspPendingTables tables;
+    ZvspPendingTable& table = tables.cameras;
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(table.add(request(i), 100, 1000), i < ZvspPendingTable::kSlots) << i;
     EXPECT_EQ(table.waiting(), 200);
@@ -98,31 +89,39 @@ TEST_F(PendingTest, FullTableLosesNoRequest)
     EXPECT_EQ(table.takeExpired(16000).size(), 198);
     EXPECT_EQ(table.waiting(), 0);
 
-    ZvspNvrPendingTable& nvr = ZvspNvrPendingTable::instance();
+    ZvspNvrPendingTable& nvr = tables.nvrs;
     for (int i = 0; i < 130; ++i)
-        nvr.add(ZvspNvrPendingTable::Activate, ZvMac::toColonLower(request(i).mac), 100, 1000);
+        nvr.add(ZvspNvrKind::Activate, ZvMac::toColonLower(request(i).mac), 100, 1000);
     EXPECT_TRUE(nvr.take(ZvMac::toDisplay(request(129).mac))); // compared in upper case
     EXPECT_EQ(nvr.takeExpired(16000).size(), 129);
 }
 
-// One engine on an in-memory segment: what it sends, how answers and time-outs reach its callback.
-// Its own checker thread reports the time-outs once the manual clock has moved.
-struct Engine
+// One engine on an in-memory segment: what it sends, how answers and time-outs reach its sink. The
+// test registers each request as the engine's owner does. Its own checker thread reports the time-outs
+// once the manual clock has moved.
+struct Engine : ZvspAnswerSink
 {
     ManualClock clock{0, 1'800'000'000};
     MemoryCaptureNetwork network;
     ZvspFixedAdapterTable table;
-    CZvsp zvsp{clock, network, table};
+    ZvspPendingTables pending;
+    CZvsp zvsp{clock, network, table, pending};
     std::mutex mutex;
     QVector<ZvspSearchRecord> records;
     QVector<int> events;
 
-    static void onAnswer(int event, ZvspSearchRecord* record, int, void* owner)
+    void onZvspAnswer(const ZvspAnswer& answer, int) override
     {
-        auto* self = static_cast<Engine*>(owner);
-        std::lock_guard<std::mutex> locker(self->mutex);
-        self->events.append(event);
-        self->records.append(*record);
+        std::lock_guard<std::mutex> locker(mutex);
+        events.append(static_cast<int>(answer.event));
+        records.append(answer.record);
+    }
+
+    void registerRequest(const ZvIpcInfo& request, bool raw = true)
+    {
+        ZvIpcInfo entry = request;
+        entry.rawPath = raw ? 1 : 0;
+        pending.cameras.add(entry, clock.wallSeconds(), clock.nowMs());
     }
 
     // The events so far, after waiting until there are count of them (or a second has passed) and then
@@ -153,13 +152,16 @@ struct Engine
         zvsp.setAdapterMac(kAdapter);
         zvsp.setFilter(ZvspCaptureFilter::forAdapter(kAdapter).toLatin1().constData());
         EXPECT_EQ(zvsp.open(), 0);
-        EXPECT_EQ(zvsp.start(&Engine::onAnswer, 0, this), 0);
+        EXPECT_EQ(zvsp.start(*this, 0), 0);
     }
+    ~Engine() override { zvsp.stop(); }
 };
 
-TEST_F(PendingTest, EngineReportsAnswerOnceAndTimeoutOnce)
+TEST(PendingTest, EngineReportsAnswerOnceAndTimeoutOnce)
 {
     Engine e;
+    e.registerRequest(request(1));
+    e.registerRequest(request(2));
     ASSERT_EQ(e.zvsp.modifyIpc(request(1)), 0);
     ASSERT_EQ(e.zvsp.modifyIpc(request(2)), 0);
     EXPECT_EQ(e.network.sentFrames().size(), 2);
@@ -179,23 +181,19 @@ TEST_F(PendingTest, EngineReportsAnswerOnceAndTimeoutOnce)
     ASSERT_EQ(e.eventsAfter(2), (QVector<int>{3, 3}));
     EXPECT_EQ(e.record(1).result, ZvIpcInfo::TimedOut);
     EXPECT_TRUE(ZvMac::equal(e.record(1).mac, request(2).mac));
-    e.zvsp.stop();
 }
 
-TEST_F(PendingTest, ChallengeKindsTimeOutWithTheirEventCodes)
+TEST(PendingTest, ChallengeKindsTimeOutWithTheirEventCodes)
 {
     Engine e;
-    const ZvIpcInfo target = request(5);
-    const quint8* mac = target.mac;
-    ASSERT_EQ(e.zvsp.sendChallenge(mac, QStringLiteral("key"), ZvspDocuments::ChallengeKind::Challenge, false,
-                                   true),
-              0);
-    ASSERT_EQ(e.zvsp.sendChallenge(request(6).mac, QStringLiteral("key"),
-                                   ZvspDocuments::ChallengeKind::SetSqaChallenge, false, true),
-              0);
-    ASSERT_EQ(e.zvsp.sendChallenge(request(7).mac, QStringLiteral("key"),
-                                   ZvspDocuments::ChallengeKind::QaChallenge, false, true),
-              0);
+    const ZvspDocuments::ChallengeKind kinds[] = {ZvspDocuments::ChallengeKind::Challenge,
+                                                  ZvspDocuments::ChallengeKind::SetSqaChallenge,
+                                                  ZvspDocuments::ChallengeKind::QaChallenge};
+    const qint32 requestKinds[] = {ZvIpcInfo::Challenge, ZvIpcInfo::SetSqaChallenge, ZvIpcInfo::QaChallenge};
+    for (int i = 0; i < 3; ++i) {
+        e.registerRequest(request(5 + i, requestKinds[i]));
+        ASSERT_EQ(e.zvsp.sendChallenge(request(5 + i).mac, QStringLiteral("key"), kinds[i], false, true), 0);
+    }
     e.clock.advance(15000);
     QVector<int> codes = e.eventsAfter(3);
     std::sort(codes.begin(), codes.end());
@@ -203,13 +201,11 @@ TEST_F(PendingTest, ChallengeKindsTimeOutWithTheirEventCodes)
     for (int i = 0; i < codes.size(); ++i)
         EXPECT_EQ(e.record(i).rawPath, 1);
 
-    // A raw send that fails registers nothing.
+    // A raw send that fails is reported to the caller, who then withdraws the request.
     e.network.setSendFails(true);
-    EXPECT_EQ(e.zvsp.sendChallenge(mac, QStringLiteral("key"), ZvspDocuments::ChallengeKind::Challenge, false,
-                                   true),
+    EXPECT_EQ(e.zvsp.sendChallenge(request(5).mac, QStringLiteral("key"),
+                                   ZvspDocuments::ChallengeKind::Challenge, false, true),
               -1);
-    EXPECT_EQ(ZvspPendingTable::instance().waiting(), 0);
-    e.zvsp.stop();
 }
 
 } // namespace

@@ -131,14 +131,14 @@ void parseDotted(const QByteArray& text, qint32* octets)
         octets[i] = i < parts.size() ? ZvText::decimal(parts[i]) : 0;
 }
 
-int readAddresses(const quint8* mac, ZvspAdapterAddressList& list, const ZvspAdapterTable& table)
+int readAddresses(const char* name, ZvspAdapterAddressList& list, const ZvspAdapterTable& table)
 {
     list = ZvspAdapterAddressList();
     QVector<ZvspAdapterTableEntry> entries;
     if (!table.read(entries))
         return -1;
     for (const ZvspAdapterTableEntry& entry : entries) {
-        if (!ZvMac::equal(entry.hardwareAddress, mac))
+        if (entry.name != name)
             continue;
         for (const auto& pair : entry.ipv4) {
             if (list.count == ZvspAdapterAddressList::kMaxEntries)

@@ -65,9 +65,10 @@ namespace ZvspAdapters {
 // table cannot be read.
 QVector<ZvspAdapterInfo> enumerate(const ZvspAdapterTable& table = ZvspAdapterTable::system());
 
-// Up to 16 IPv4 addresses of the first adapter whose MAC is mac (interfaces stacked on one card share
-// its MAC). The list is cleared first; returns -1 when the table cannot be read.
-int readAddresses(const quint8* mac, ZvspAdapterAddressList& list,
+// Up to 16 IPv4 addresses of the adapter of this name. By name, not by MAC: bridges, VLAN and bonded
+// interfaces carry the MAC of the card below them. The list is cleared first; returns -1 when the table
+// cannot be read.
+int readAddresses(const char* name, ZvspAdapterAddressList& list,
                   const ZvspAdapterTable& table = ZvspAdapterTable::system());
 
 // The MAC of the last PCI adapter of the table (mac left as it is when there is none); -1 when the

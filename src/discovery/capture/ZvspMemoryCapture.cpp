@@ -17,6 +17,7 @@ struct MemoryCaptureNetwork::State
     std::vector<Port*> ports;
     QSet<QString> refused;
     QSet<QString> failingReads;
+    QSet<QString> failingSends;
     bool sendFails = false;
     Responder responder;
     QList<QByteArray> sent;
@@ -84,7 +85,7 @@ public:
         Responder responder;
         {
             QMutexLocker networkLocker(&m_state->mutex);
-            if (m_state->sendFails) {
+            if (m_state->sendFails || m_state->failingSends.contains(m_deviceName)) {
                 QMutexLocker locker(&m_mutex);
                 m_error = QStringLiteral("send failed");
                 return -1;
@@ -169,6 +170,12 @@ void MemoryCaptureNetwork::setSendFails(bool fails)
 {
     QMutexLocker locker(&m_state->mutex);
     m_state->sendFails = fails;
+}
+
+void MemoryCaptureNetwork::failSends(const QString& deviceName)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->failingSends.insert(deviceName);
 }
 
 void MemoryCaptureNetwork::failReads(const QString& deviceName)

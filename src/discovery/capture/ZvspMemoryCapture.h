@@ -28,6 +28,8 @@ public:
     void refuseDevice(const QString& deviceName);
     // Sends fail from now on (or work again).
     void setSendFails(bool fails);
+    // Sends through the ports of this device fail from now on.
+    void failSends(const QString& deviceName);
     // Reading on these ports fails, which ends a capture loop.
     void failReads(const QString& deviceName);
     // The frames that the responder returns are delivered to the port that sent the request.

@@ -116,6 +116,9 @@ std::optional<QByteArray> KeyPair::decryptChallenge(const QByteArray& base64) co
     if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &plainSize, bytes(cipher),
                          size_t(modulus)) != 1)
         return std::nullopt;
+    // Some devices encrypt the key text as a C string, terminator included.
+    if (plainSize == size_t(kKeyFieldSize) + 1 && plain.at(kKeyFieldSize) == '\0')
+        plainSize = size_t(kKeyFieldSize);
     if (plainSize == 0 || plainSize > size_t(kKeyFieldSize))
         return std::nullopt;
     plain.resize(int(plainSize));

@@ -14,7 +14,7 @@ bool ZvspAnswer::answersPendingRequest() const
 {
     switch (recipient) {
     case Recipient::Camera:
-        return event != RawSearch && event != UdpSearch;
+        return event != ZvspEvent::RawSearch && event != ZvspEvent::UdpSearch;
     case Recipient::NvrModify:
     case Recipient::NvrResult:
         return true;
@@ -83,17 +83,17 @@ ZvNvrCtrl nvrFromSearchAnswer(const ZvspDocument& document)
 struct FamilyKind
 {
     QLatin1String types;
-    int event;
-    int nvrKind;
+    ZvspEvent event;
+    ZvspNvrKind nvrKind;
     bool challenge;
 };
 
 const FamilyKind kFamily[] = {
-    {QLatin1String("challenge"), ZvspAnswer::Challenge, ZvspAnswer::NvrChallenge, true},
-    {QLatin1String("SetSqaChallenge"), ZvspAnswer::SetSqaChallenge, ZvspAnswer::NvrSetSqaChallenge, true},
-    {QLatin1String("QAChallenge"), ZvspAnswer::QaChallenge, ZvspAnswer::NvrQaChallenge, true},
-    {QLatin1String("activate"), ZvspAnswer::Activate, ZvspAnswer::NvrActivate, false},
-    {QLatin1String("SetSQA"), ZvspAnswer::SetSqa, ZvspAnswer::NvrSetSqa, false},
+    {QLatin1String("challenge"), ZvspEvent::Challenge, ZvspNvrKind::Challenge, true},
+    {QLatin1String("SetSqaChallenge"), ZvspEvent::SetSqaChallenge, ZvspNvrKind::SetSqaChallenge, true},
+    {QLatin1String("QAChallenge"), ZvspEvent::QaChallenge, ZvspNvrKind::QaChallenge, true},
+    {QLatin1String("activate"), ZvspEvent::Activate, ZvspNvrKind::Activate, false},
+    {QLatin1String("SetSQA"), ZvspEvent::SetSqa, ZvspNvrKind::SetSqa, false},
 };
 
 void readFamily(const FamilyKind& kind, const ZvspDocument& document, ZvspAnswer& answer)
@@ -113,9 +113,9 @@ void readFamily(const FamilyKind& kind, const ZvspDocument& document, ZvspAnswer
     record.result = answer.result;
     if (answer.recipient == ZvspAnswer::Recipient::Camera) {
         answer.event = kind.event;
-        record.requestKind = kind.event;
+        record.requestKind = static_cast<qint32>(kind.event);
     } else {
-        answer.event = kind.nvrKind;
+        answer.nvrKind = kind.nvrKind;
     }
 }
 
@@ -145,7 +145,7 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
             return true;
         }
         answer.recipient = ZvspAnswer::Recipient::Camera;
-        answer.event = ZvspAnswer::UdpModify;
+        answer.event = ZvspEvent::UdpModify;
         answer.record.requestKind = ZvIpcInfo::UdpModify;
         if (result == QLatin1String("success")) {
             readSearchMembers(document, answer.record);
@@ -164,7 +164,7 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
         return true;
     }
     answer.recipient = ZvspAnswer::Recipient::Camera;
-    answer.event = ZvspAnswer::UdpSearch;
+    answer.event = ZvspEvent::UdpSearch;
     readSearchMembers(document, answer.record);
     answer.result = answer.record.result = ZvIpcInfo::Success;
     return true;
@@ -173,7 +173,7 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
 bool decodeSearchFrame(const ZvspFrames::Frame& frame, ZvspAnswer& answer)
 {
     ZvspSearchAnswer::parse(frame.payload, frame.payloadSize, answer.record);
-    answer.event = ZvspAnswer::RawSearch;
+    answer.event = ZvspEvent::RawSearch;
     answer.result = answer.record.result = ZvIpcInfo::Success;
     return true;
 }
@@ -204,7 +204,7 @@ bool decodeModifyFrame(const ZvspFrames::Frame& frame, const quint8* adapterMac,
     }
     answer.record.result = answer.result;
     answer.record.requestKind = ZvIpcInfo::RawModify;
-    answer.event = ZvspAnswer::RawModify;
+    answer.event = ZvspEvent::RawModify;
     return true;
 }
 

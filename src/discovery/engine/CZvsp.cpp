@@ -21,6 +21,9 @@ constexpr int kPendingCheckSleepMs = 50;
 constexpr int kPendingCheckSkipEvery = 20;
 // Upper bound of an idle checker's sleep; registrations and stop() wake it at once.
 constexpr int kPendingIdleWaitMs = 1000;
+// The searcher looks at the schedule at least this often, so that stop() and a clock that tests move
+// by hand are noticed promptly.
+constexpr qint64 kSearcherMaxWaitMs = 50;
 
 void sleepMs(int ms)
 {
@@ -60,50 +63,22 @@ sockaddr_in endpoint(quint32 address, quint16 port)
 }
 
 // Camera time-outs report with the event code of the request kind.
-int eventForKind(qint32 kind)
+ZvspEvent eventForKind(qint32 kind)
 {
     switch (kind) {
     case ZvIpcInfo::RawModify:
-        return ZvspAnswer::RawModify;
+        return ZvspEvent::RawModify;
     case ZvIpcInfo::UdpModify:
-        return ZvspAnswer::UdpModify;
+        return ZvspEvent::UdpModify;
     default:
-        return kind;
+        return static_cast<ZvspEvent>(kind);
     }
-}
-
-qint32 cameraKind(ZvspDocuments::ChallengeKind kind)
-{
-    switch (kind) {
-    case ZvspDocuments::ChallengeKind::QaChallenge:
-        return ZvIpcInfo::QaChallenge;
-    case ZvspDocuments::ChallengeKind::SetSqaChallenge:
-        return ZvIpcInfo::SetSqaChallenge;
-    case ZvspDocuments::ChallengeKind::Challenge:
-        break;
-    }
-    return ZvIpcInfo::Challenge;
-}
-
-qint32 nvrKind(ZvspDocuments::ChallengeKind kind)
-{
-    switch (kind) {
-    case ZvspDocuments::ChallengeKind::QaChallenge:
-        return ZvspNvrPendingTable::QaChallenge;
-    case ZvspDocuments::ChallengeKind::SetSqaChallenge:
-        return ZvspNvrPendingTable::SetSqaChallenge;
-    case ZvspDocuments::ChallengeKind::Challenge:
-        break;
-    }
-    return ZvspNvrPendingTable::Challenge;
 }
 
 } // namespace
 
-CZvsp::CZvsp() : CZvsp(Clock::system(), CaptureOpener::system(), ZvspAdapterTable::system()) {}
-
-CZvsp::CZvsp(Clock& clock, CaptureOpener& opener, const ZvspAdapterTable& table)
-    : m_clock(clock), m_opener(opener), m_table(table)
+CZvsp::CZvsp(Clock& clock, CaptureOpener& opener, const ZvspAdapterTable& table, ZvspPendingTables& pending)
+    : m_clock(clock), m_opener(opener), m_table(table), m_pending(pending)
 {
     quint8 pciMac[6] = {};
     ZvspAdapters::pciAdapterMac(pciMac, m_table);
@@ -132,7 +107,7 @@ void CZvsp::setFilter(const char* filter)
 
 int CZvsp::readAdapterAddresses()
 {
-    return ZvspAdapters::readAddresses(m_mac, m_addresses, m_table);
+    return ZvspAdapters::readAddresses(m_deviceName, m_addresses, m_table);
 }
 
 int CZvsp::open()
@@ -152,59 +127,71 @@ int CZvsp::open()
     return 0;
 }
 
-int CZvsp::start(ZvspCallback callback, int adapterIndex, void* owner)
+int CZvsp::start(ZvspAnswerSink& sink, int adapterIndex)
 {
     if (!m_open)
         return -1;
     {
-        std::lock_guard<std::mutex> locker(m_callbackMutex);
-        m_callback = callback;
+        std::lock_guard<std::mutex> locker(m_sinkMutex);
+        m_sink = &sink;
         m_adapterIndex = adapterIndex;
-        m_owner = owner;
     }
     if (!m_captureThread.joinable())
         m_captureThread = std::thread(&CZvsp::captureLoop, this);
-    if (!m_receiveThread.joinable())
-        m_receiveThread = std::thread(&CZvsp::udpReceiveLoop, this);
+    startReceiver();
     return 0;
 }
 
-int CZvsp::startUdpOnly(ZvspCallback callback, int adapterIndex, void* owner)
+int CZvsp::startUdpOnly(ZvspAnswerSink& sink, int adapterIndex)
 {
     if (m_running)
         return -1;
     {
-        std::lock_guard<std::mutex> locker(m_callbackMutex);
-        m_callback = callback;
+        std::lock_guard<std::mutex> locker(m_sinkMutex);
+        m_sink = &sink;
         m_adapterIndex = adapterIndex;
-        m_owner = owner;
     }
     m_running = true;
     m_checkThread = std::thread(&CZvsp::pendingCheckLoop, this);
-    m_receiveThread = std::thread(&CZvsp::udpReceiveLoop, this);
+    startReceiver();
     m_searchThread = std::thread(&CZvsp::udpSearchLoop, this);
     return 0;
 }
 
-void CZvsp::setNvrCallbacks(ZvspNvrFoundCallback found, ZvspNvrModifyCallback modify,
-                            ZvspNvrResultCallback result, void* owner)
+int CZvsp::sendRaw(const QByteArray& frame)
 {
-    std::lock_guard<std::mutex> locker(m_callbackMutex);
-    m_nvrFound = found;
-    m_nvrModify = modify;
-    m_nvrResult = result;
-    m_nvrOwner = owner;
+    std::lock_guard<std::mutex> locker(m_rawSendMutex);
+    if (!m_capture)
+        return -1;
+    if (m_capture->send(frame) == 0)
+        return 0;
+    zvPrint(m_capture->errorText());
+    return -1;
 }
 
 int CZvsp::sendSearch()
 {
     if (!m_open || !m_capture)
         return -1;
-    if (m_capture->send(ZvspFrames::searchRequest(m_mac)) != 0) {
+    if (sendRaw(ZvspFrames::searchRequest(m_mac)) != 0) {
         zvPrint(QStringLiteral("Send Packet Failed.\n"));
         return -1;
     }
     return 0;
+}
+
+int CZvsp::searchBurst()
+{
+    if (!m_running)
+        return -1;
+    const int raw = m_open ? sendSearch() : 0;
+    {
+        std::lock_guard<std::mutex> locker(m_scheduleMutex);
+        m_schedule.burst(m_clock.nowMs(), m_searchRepeats);
+    }
+    m_scheduleChanged.notify_all();
+    startUdpSearch();
+    return raw;
 }
 
 int CZvsp::startUdpSearch()
@@ -224,23 +211,29 @@ void CZvsp::joinThread(std::thread& thread)
 
 void CZvsp::stop()
 {
-    m_running = false;
-    ZvspPendingWake::instance().wakeAll();
+    {
+        std::lock_guard<std::mutex> locker(m_scheduleMutex);
+        m_running = false;
+    }
+    m_scheduleChanged.notify_all();
+    m_pending.wake.wakeAll();
     joinThread(m_checkThread);
     joinThread(m_captureThread);
-    if (m_capture)
-        m_capture->close();
-    m_capture.reset();
+    {
+        std::lock_guard<std::mutex> locker(m_rawSendMutex);
+        if (m_capture)
+            m_capture->close();
+        m_capture.reset();
+    }
     m_open = false;
     m_udpReady = false;
     // Shutting the socket down wakes a receiver that waits for the next datagram.
     const int receiveSocket = m_receiveSocket.exchange(-1);
-    if (receiveSocket >= 0) {
+    if (receiveSocket >= 0)
         ::shutdown(receiveSocket, SHUT_RDWR);
-        joinThread(m_receiveThread);
-        ::close(receiveSocket);
-    }
     joinThread(m_receiveThread);
+    if (receiveSocket >= 0)
+        ::close(receiveSocket);
     joinThread(m_searchThread);
     std::lock_guard<std::mutex> locker(m_sendMutex);
     closeSocket(m_sendSocket);
@@ -277,21 +270,22 @@ void CZvsp::captureLoop()
     }
 }
 
-void CZvsp::udpReceiveLoop()
+int CZvsp::openReceiveSocket() const
 {
     const quint32 address = firstAddress();
     if (address == 0) {
         zvPrint(QStringLiteral("recv ip is 0.0.0.0"));
-        return;
+        return -1;
     }
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
         zvPrint(QStringLiteral("recv socket failed:") + errnoText());
-        return;
+        return -1;
     }
     const auto fail = [&fd](const QString& text) {
         zvPrint(text);
         closeSocket(fd);
+        return -1;
     };
     if (setFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) != 0)
         return fail(QStringLiteral("recv setsockopet reuse error\n"));
@@ -312,12 +306,23 @@ void CZvsp::udpReceiveLoop()
     membership.imr_interface.s_addr = htonl(address);
     if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0)
         return fail(QStringLiteral("recv setsockopt failed"));
+    return fd;
+}
 
-    int expected = -1;
-    if (!m_running || !m_receiveSocket.compare_exchange_strong(expected, fd)) {
-        closeSocket(fd);
+void CZvsp::startReceiver()
+{
+    if (m_receiveThread.joinable())
         return;
-    }
+    // Joined before the first search goes out, so that no early answer finds the door shut.
+    const int fd = openReceiveSocket();
+    if (fd < 0)
+        return;
+    m_receiveSocket = fd;
+    m_receiveThread = std::thread(&CZvsp::udpReceiveLoop, this, fd);
+}
+
+void CZvsp::udpReceiveLoop(int fd)
+{
     char buffer[ZvspDocuments::kMaxDatagramSize];
     while (m_running) {
         const ssize_t received = ::recvfrom(fd, buffer, sizeof buffer, 0, nullptr, nullptr);
@@ -328,10 +333,6 @@ void CZvsp::udpReceiveLoop()
             sleepMs(100);
         }
     }
-    // Still ours when stop() came before the socket was published: close it here.
-    int mine = fd;
-    if (m_receiveSocket.compare_exchange_strong(mine, -1))
-        ::close(fd);
 }
 
 bool CZvsp::ensureSendSocket()
@@ -382,38 +383,50 @@ int CZvsp::sendDatagram(const QByteArray& datagram)
     return sent == datagram.size() ? 0 : -1;
 }
 
+void CZvsp::sendSearchDocuments()
+{
+    if (sendDatagram(ZvspDocuments::searchRequest(ZvspDocuments::requestId(m_mac), true)) != 0)
+        zvPrint(QStringLiteral("nvr udpp sendto failed."));
+    if (sendDatagram(ZvspDocuments::searchRequest(ZvspDocuments::requestId(m_mac), false)) != 0)
+        zvPrint(QStringLiteral("udpp sendto failed."));
+}
+
 void CZvsp::udpSearchLoop()
 {
+    bool udp = false;
     {
         std::lock_guard<std::mutex> locker(m_sendMutex);
-        if (!ensureSendSocket())
-            return;
+        udp = ensureSendSocket();
     }
-    m_searchRound = 0;
+    std::unique_lock<std::mutex> locker(m_scheduleMutex);
     while (m_running) {
-        if (m_searchRound % kSearchRounds == 0) {
-            sleepMs(200);
-            if (sendDatagram(ZvspDocuments::searchRequest(ZvspDocuments::requestId(m_mac), true)) != 0)
-                zvPrint(QStringLiteral("nvr udpp sendto failed."));
-            if (sendDatagram(ZvspDocuments::searchRequest(ZvspDocuments::requestId(m_mac), false)) != 0)
-                zvPrint(QStringLiteral("udpp sendto failed."));
+        const qint64 now = m_clock.nowMs();
+        const ZvspSearchSchedule::Due due = m_schedule.take(now);
+        if (due == ZvspSearchSchedule::Due::Nothing) {
+            const qint64 until = m_schedule.untilNext(now);
+            const qint64 waitMs = until < 0 ? kSearcherMaxWaitMs : std::min(until, kSearcherMaxWaitMs);
+            m_scheduleChanged.wait_for(locker, std::chrono::milliseconds(std::max<qint64>(waitMs, 1)));
+            continue;
         }
-        if (++m_searchRound == kSearchRounds + 1)
-            m_searchRound = 1;
-        sleepMs(100);
+        locker.unlock();
+        if (due == ZvspSearchSchedule::Due::Repeat && m_open)
+            sendSearch();
+        if (udp)
+            sendSearchDocuments();
+        locker.lock();
     }
 }
 
 void CZvsp::pendingCheckLoop()
 {
     int round = 0;
-    ZvspPendingWake& wake = ZvspPendingWake::instance();
+    ZvspPendingWake& wake = m_pending.wake;
     while (m_running) {
         // Read before looking at the tables, so that a request registered in between is not slept through.
         const quint64 seen = wake.generation();
         if (++round % kPendingCheckSkipEvery != 0)
             checkPending();
-        if (ZvspPendingTable::instance().waiting() == 0 && ZvspNvrPendingTable::instance().waiting() == 0)
+        if (m_pending.empty())
             wake.waitForChange(seen, kPendingIdleWaitMs);
         else
             sleepMs(kPendingCheckSleepMs);
@@ -422,23 +435,37 @@ void CZvsp::pendingCheckLoop()
 
 void CZvsp::checkPending()
 {
-    std::lock_guard<std::mutex> locker(m_callbackMutex);
+    // Without a sink a time-out would vanish; another engine (or a later round) reports it.
+    {
+        std::lock_guard<std::mutex> locker(m_sinkMutex);
+        if (!m_sink)
+            return;
+    }
     const qint64 now = m_clock.nowMs();
-    // Without a receiver a time-out would vanish; another engine (or a later round) reports it.
-    if (m_callback) {
-        for (const ZvIpcInfo& expired : ZvspPendingTable::instance().takeExpired(now)) {
-            ZvspSearchRecord record;
-            static_cast<ZvIpcInfo&>(record) = expired;
-            m_callback(eventForKind(expired.requestKind), &record, m_adapterIndex, m_owner);
-        }
+    for (const ZvIpcInfo& expired : m_pending.cameras.takeExpired(now)) {
+        ZvspAnswer timeout;
+        timeout.recipient = ZvspAnswer::Recipient::Camera;
+        timeout.event = eventForKind(expired.requestKind);
+        timeout.result = ZvIpcInfo::TimedOut;
+        static_cast<ZvIpcInfo&>(timeout.record) = expired;
+        timeout.mac = ZvMac::toDisplay(expired.mac);
+        deliver(timeout);
     }
-    if (m_nvrResult) {
-        for (const ZvspNvrPendingTable::Entry& expired : ZvspNvrPendingTable::instance().takeExpired(now)) {
-            QString reference;
-            m_nvrResult(expired.kind, ZvIpcInfo::TimedOut, expired.mac, QString(), QString(), reference,
-                        m_nvrOwner);
-        }
+    for (const ZvspNvrPendingTable::Entry& expired : m_pending.nvrs.takeExpired(now)) {
+        ZvspAnswer timeout;
+        timeout.recipient = ZvspAnswer::Recipient::NvrResult;
+        timeout.nvrKind = expired.kind;
+        timeout.result = ZvIpcInfo::TimedOut;
+        timeout.mac = expired.mac;
+        deliver(timeout);
     }
+}
+
+void CZvsp::deliver(const ZvspAnswer& answer)
+{
+    std::lock_guard<std::mutex> locker(m_sinkMutex);
+    if (m_sink)
+        m_sink->onZvspAnswer(answer, m_adapterIndex);
 }
 
 void CZvsp::handleFrame(const char* data, std::size_t size)
@@ -457,42 +484,26 @@ void CZvsp::handleDatagram(const char* data, std::size_t size)
 
 void CZvsp::dispatch(ZvspAnswer& answer)
 {
-    std::lock_guard<std::mutex> locker(m_callbackMutex);
-    switch (answer.recipient) {
-    case ZvspAnswer::Recipient::Camera: {
-        if (answer.answersPendingRequest()) {
+    if (answer.answersPendingRequest()) {
+        bool matched = false;
+        if (answer.recipient == ZvspAnswer::Recipient::Camera) {
             ZvIpcInfo pending;
-            const bool matched = ZvspPendingTable::instance().take(answer.record.mac, &pending);
-            // Each request ends once: an answer to a request already answered (sent on several
-            // adapters) or already timed out is a late copy. UDP modify answers are never registered.
-            if (!matched && answer.event != ZvspAnswer::UdpModify)
-                return;
+            matched = m_pending.cameras.take(answer.record.mac, &pending);
             if (matched)
                 answer.record.rawPath = pending.rawPath;
+        } else {
+            matched = m_pending.nvrs.take(answer.mac);
         }
-        if (m_callback)
-            m_callback(answer.event, &answer.record, m_adapterIndex, m_owner);
-        return;
-    }
-    case ZvspAnswer::Recipient::NvrFound:
-        if (m_nvrFound)
-            m_nvrFound(m_nvrOwner, answer.nvr);
-        return;
-    case ZvspAnswer::Recipient::NvrModify:
-        ZvspNvrPendingTable::instance().take(answer.mac);
-        if (m_nvrModify)
-            m_nvrModify(answer.mac, answer.result, m_nvrOwner);
-        return;
-    case ZvspAnswer::Recipient::NvrResult: {
-        if (!ZvspNvrPendingTable::instance().take(answer.mac))
+        // Each request ends once: an answer to a request already answered (it went out on several
+        // adapters) or already timed out is a late copy. Modify answers of recorders and UDP modify
+        // answers of cameras have no pending entry of their own.
+        const bool unregistered =
+            answer.recipient == ZvspAnswer::Recipient::NvrModify ||
+            (answer.recipient == ZvspAnswer::Recipient::Camera && answer.event == ZvspEvent::UdpModify);
+        if (!matched && !unregistered)
             return;
-        QString reference;
-        if (m_nvrResult)
-            m_nvrResult(answer.event, answer.result, answer.mac, answer.record.keyId,
-                        QString::fromUtf8(answer.record.challengeKey), reference, m_nvrOwner);
-        return;
     }
-    }
+    deliver(answer);
 }
 
 int CZvsp::modifyIpc(const ZvIpcInfo& target)
@@ -502,13 +513,7 @@ int CZvsp::modifyIpc(const ZvIpcInfo& target)
     const QByteArray frame = ZvspFrames::modifyRequest(m_mac, target);
     if (frame.isEmpty())
         return -1;
-    ZvIpcInfo pending = target;
-    pending.requestKind = ZvIpcInfo::RawModify;
-    pending.rawPath = 1;
-    // Registered before it goes out, so that even the quickest answer finds its request; a failed send
-    // stays registered and ends in a time-out.
-    ZvspPendingTable::instance().add(pending, m_clock.wallSeconds(), m_clock.nowMs());
-    if (m_capture->send(frame) != 0)
+    if (sendRaw(frame) != 0)
         zvPrint(QStringLiteral("Send Packet Failed.\n"));
     return 0;
 }
@@ -523,15 +528,14 @@ int CZvsp::modifyNvr(const ZvNvrCtrl& nvr, const QString& userName, const QStrin
 
 int CZvsp::sendDocument(const QByteArray& datagram, int rawCommand, bool raw)
 {
-    if (datagram.isEmpty())
+    if (datagram.isEmpty() || !m_running)
         return -1;
     if (!raw)
         return sendDatagram(datagram);
     const QByteArray frame = ZvspFrames::documentRequest(m_mac, rawCommand, datagram);
-    if (!m_capture || frame.isEmpty())
+    if (!m_open || frame.isEmpty())
         return -1;
-    if (m_capture->send(frame) != 0) {
-        zvPrint(m_capture->errorText());
+    if (sendRaw(frame) != 0) {
         zvPrint(QStringLiteral("#####Send Packet Failed.\n#####"));
         return -1;
     }
@@ -541,61 +545,17 @@ int CZvsp::sendDocument(const QByteArray& datagram, int rawCommand, bool raw)
 int CZvsp::sendChallenge(const quint8* deviceMac, const QString& publicKey, ZvspDocuments::ChallengeKind kind,
                          bool nvr, bool raw)
 {
-    if (!m_open)
-        return -1;
-    const QByteArray datagram =
-        ZvspDocuments::challengeRequest(ZvspDocuments::requestId(m_mac), deviceMac, publicKey, kind, nvr);
-    if (datagram.isEmpty())
-        return -1;
-    const QString mac = ZvMac::toDisplay(deviceMac);
-    ZvIpcInfo pending;
-    std::memcpy(pending.mac, deviceMac, ZvMac::kSize);
-    pending.requestKind = cameraKind(kind);
-    pending.rawPath = raw ? 1 : 0;
-    const qint64 wall = m_clock.wallSeconds();
-    const qint64 now = m_clock.nowMs();
-    if (nvr)
-        ZvspNvrPendingTable::instance().add(nvrKind(kind), mac, wall, now);
-    else
-        ZvspPendingTable::instance().add(pending, wall, now);
-    if (sendDocument(datagram, ZvspFrames::ChallengeRequest, raw) == 0)
-        return 0;
-    if (nvr)
-        ZvspNvrPendingTable::instance().remove(nvrKind(kind), mac);
-    else
-        ZvspPendingTable::instance().remove(deviceMac, pending.requestKind);
-    return -1;
+    return sendDocument(
+        ZvspDocuments::challengeRequest(ZvspDocuments::requestId(m_mac), deviceMac, publicKey, kind, nvr),
+        ZvspFrames::ChallengeRequest, raw);
 }
 
 int CZvsp::sendActivate(const quint8* deviceMac, const QString& password, const QString& keyId,
                         const std::array<ZvspDocuments::SecurityQuestion, 3>* questions, bool nvr, bool raw)
 {
-    if (!m_open)
-        return -1;
     const QString id = ZvspDocuments::requestId(m_mac);
-    const QByteArray datagram =
-        questions ? ZvspDocuments::setSqaRequest(id, deviceMac, password, *questions, keyId, nvr)
-                  : ZvspDocuments::activateRequest(id, deviceMac, password, keyId, nvr);
-    if (datagram.isEmpty())
-        return -1;
-    const QString mac = ZvMac::toDisplay(deviceMac);
-    const qint32 kind = questions ? ZvIpcInfo::SetSqa : ZvIpcInfo::Activate;
-    const qint32 nvrRequest = questions ? ZvspNvrPendingTable::SetSqa : ZvspNvrPendingTable::Activate;
-    ZvIpcInfo pending;
-    std::memcpy(pending.mac, deviceMac, ZvMac::kSize);
-    pending.requestKind = kind;
-    pending.rawPath = raw ? 1 : 0;
-    const qint64 wall = m_clock.wallSeconds();
-    const qint64 now = m_clock.nowMs();
-    if (nvr)
-        ZvspNvrPendingTable::instance().add(nvrRequest, mac, wall, now);
-    else
-        ZvspPendingTable::instance().add(pending, wall, now);
-    if (sendDocument(datagram, ZvspFrames::ActivateRequest, raw) == 0)
-        return 0;
-    if (nvr)
-        ZvspNvrPendingTable::instance().remove(nvrRequest, mac);
-    else
-        ZvspPendingTable::instance().remove(deviceMac, kind);
-    return -1;
+    return sendDocument(questions
+                            ? ZvspDocuments::setSqaRequest(id, deviceMac, password, *questions, keyId, nvr)
+                            : ZvspDocuments::activateRequest(id, deviceMac, password, keyId, nvr),
+                        ZvspFrames::ActivateRequest, raw);
 }

@@ -3,42 +3,44 @@
 #include "base/Clock.h"
 #include "discovery/capture/ZvspAdapters.h"
 #include "discovery/capture/ZvspCapture.h"
+#include "discovery/codec/ZvspAnswers.h"
 #include "discovery/codec/ZvspDocuments.h"
+#include "discovery/engine/ZvspSearchSchedule.h"
 #include "discovery/records/ZvNvrCtrl.h"
 #include "discovery/records/ZvspSearchRecord.h"
 
 #include <QString>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-struct ZvspAnswer;
+struct ZvspPendingTables;
 
-// Camera answers and time-outs: (event code, record, adapter index, owner), on the thread that received
-// the answer. The record lives for the duration of the call.
-using ZvspCallback = void (*)(int event, ZvspSearchRecord* record, int adapterIndex, void* owner);
-// Every NVR search answer.
-using ZvspNvrFoundCallback = void (*)(void* owner, const ZvNvrCtrl& nvr);
-// NVR modify answer: code 32 when the device said "failed", 0 otherwise.
-using ZvspNvrModifyCallback = void (*)(const QString& mac, int code, void* owner);
-// NVR challenge/activation family answers and time-outs (result 1, empty texts).
-using ZvspNvrResultCallback = void (*)(int kind, int result, const QString& mac, const QString& keyId,
-                                       const QString& challengeKey, QString& reference, void* owner);
+// Where an engine delivers what it receives: each decoded answer whole, and each time-out as the answer
+// it stands for (result 1). Called on the engine thread that received the answer (or on its checker),
+// after the pending entry has been cleared, so exactly once per request.
+class ZvspAnswerSink
+{
+public:
+    virtual ~ZvspAnswerSink() = default;
+    virtual void onZvspAnswer(const ZvspAnswer& answer, int adapterIndex) = 0;
+};
 
-// The ZVSP engine of one network adapter: a raw capture with its capture loop, a UDP receiver, a UDP
-// searcher that repeats the search about every 30 seconds, and a checker that turns requests without an
-// answer into time-outs. Operations return 0 on success and a negative value on failure.
+// The ZVSP engine of one network adapter: a raw capture with its capture loop, a UDP receiver, a
+// searcher that sends each refresh's search as a short burst and then repeats the UDP search every 30
+// seconds, and a checker that turns requests without an answer into time-outs. The requests it sends
+// are registered by the caller, once for all engines, in the pending tables it is given. Operations
+// return 0 on success and a negative value on failure.
 class CZvsp
 {
 public:
     static constexpr quint16 kPort = 26360;
     static constexpr const char* kGroup = "239.255.255.250";
-    static constexpr int kSearchRounds = 300; // searcher rounds of about 100 ms between two searches
 
-    CZvsp();
-    CZvsp(Clock& clock, CaptureOpener& opener, const ZvspAdapterTable& table);
+    CZvsp(Clock& clock, CaptureOpener& opener, const ZvspAdapterTable& table, ZvspPendingTables& pending);
     ~CZvsp();
     CZvsp(const CZvsp&) = delete;
     CZvsp& operator=(const CZvsp&) = delete;
@@ -46,7 +48,7 @@ public:
     void setAdapterName(const char* name);
     void setAdapterMac(const quint8* mac);
     void setFilter(const char* filter);
-    // The adapter's IPv4 addresses from the adapter table (those of other adapters are ignored).
+    // The IPv4 addresses of the adapter of this name from the adapter table.
     int readAdapterAddresses();
     const ZvspAdapterAddressList& addresses() const { return m_addresses; }
     const quint8* adapterMac() const { return m_mac; }
@@ -55,22 +57,26 @@ public:
     // 0 when open (or already open); -1 without a device name; -2 when the capture cannot be opened.
     int open();
     // Starts the capture loop and the UDP receiver; -1 unless open.
-    int start(ZvspCallback callback, int adapterIndex, void* owner);
-    // Without a capture (the adapter cannot be opened for raw frames): the UDP receiver, the UDP searcher
-    // and the pending checker only, so that UDP discovery still works.
-    int startUdpOnly(ZvspCallback callback, int adapterIndex, void* owner);
-    void setNvrCallbacks(ZvspNvrFoundCallback found, ZvspNvrModifyCallback modify,
-                         ZvspNvrResultCallback result, void* owner);
+    int start(ZvspAnswerSink& sink, int adapterIndex);
+    // Without a capture (the adapter cannot be opened for raw frames): the UDP receiver, the searcher
+    // and the pending checker only, so that UDP discovery and the UDP requests still work.
+    int startUdpOnly(ZvspAnswerSink& sink, int adapterIndex);
     // The raw search request; -1 unless open or when the frame does not go out.
     int sendSearch();
-    // Starts the UDP searcher when it is not running.
+    // The search of a refresh: the raw search now (its result is returned, 0 without a capture), the
+    // UDP search now, and both again twice shortly after. Starts the searcher when it is not running.
+    int searchBurst();
+    // Starts the searcher when it is not running.
     int startUdpSearch();
+    // Off: one search per refresh instead of the burst (to measure what the burst gains).
+    void setSearchRepeats(bool repeats) { m_searchRepeats = repeats; }
     // Clears the running flag, joins every thread and closes every handle.
     void stop();
     bool isOpen() const { return m_open; }
     bool isRunning() const { return m_running; }
 
-    // Network modification of a camera by raw command 2; registers a pending request.
+    // The requests only go out here; the caller registers them. Network modification of a camera by raw
+    // command 2: 0 when the frame was built and handed on (a failed send then ends in the time-out).
     int modifyIpc(const ZvIpcInfo& target);
     // Network modification of an NVR by UDP; nothing pending.
     int modifyNvr(const ZvNvrCtrl& nvr, const QString& userName, const QString& password);
@@ -88,10 +94,17 @@ private:
     // One round of the pending-request checker.
     void checkPending();
     void captureLoop();
-    void udpReceiveLoop();
+    // The multicast receive socket of this adapter, joined to the group; -1 (after logging) when it
+    // cannot be made.
+    int openReceiveSocket() const;
+    void startReceiver();
+    void udpReceiveLoop(int fd);
     void udpSearchLoop();
     void pendingCheckLoop();
     void dispatch(ZvspAnswer& answer);
+    void deliver(const ZvspAnswer& answer);
+    void sendSearchDocuments();
+    int sendRaw(const QByteArray& frame);
     quint32 firstAddress() const;
     // Creates the send socket when there is none; false (after logging) when it cannot be made.
     bool ensureSendSocket();
@@ -102,6 +115,7 @@ private:
     Clock& m_clock;
     CaptureOpener& m_opener;
     const ZvspAdapterTable& m_table;
+    ZvspPendingTables& m_pending;
 
     std::atomic<bool> m_open{false};
     std::unique_ptr<CaptureHandle> m_capture;
@@ -109,14 +123,8 @@ private:
     quint8 m_mac[8] = {};
     char m_filter[256] = {};
     std::atomic<bool> m_running{false};
-    std::atomic<int> m_searchRound{0};
     std::atomic<bool> m_udpReady{false};
-    ZvspCallback m_callback = nullptr;
-    ZvspNvrFoundCallback m_nvrFound = nullptr;
-    ZvspNvrModifyCallback m_nvrModify = nullptr;
-    ZvspNvrResultCallback m_nvrResult = nullptr;
-    void* m_owner = nullptr;
-    void* m_nvrOwner = nullptr;
+    ZvspAnswerSink* m_sink = nullptr;
     int m_adapterIndex = 0;
     ZvspAdapterAddressList m_addresses;
     std::thread m_checkThread;
@@ -126,6 +134,12 @@ private:
     std::atomic<int> m_receiveSocket{-1};
     std::mutex m_sendMutex;
     int m_sendSocket = -1;
-    // Callbacks are set while threads may already run (the NVR panel attaches later).
-    mutable std::mutex m_callbackMutex;
+    // The searcher and the requests of the owner's thread both send raw frames.
+    std::mutex m_rawSendMutex;
+    std::mutex m_scheduleMutex;
+    std::condition_variable m_scheduleChanged;
+    ZvspSearchSchedule m_schedule;
+    std::atomic<bool> m_searchRepeats{true};
+    // The sink is set while the checker may already run.
+    mutable std::mutex m_sinkMutex;
 };

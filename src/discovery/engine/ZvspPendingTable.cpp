@@ -11,12 +11,6 @@ bool isLate(qint64 sentMs, qint64 nowMs)
 
 } // namespace
 
-ZvspPendingWake& ZvspPendingWake::instance()
-{
-    static ZvspPendingWake wake;
-    return wake;
-}
-
 quint64 ZvspPendingWake::generation() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
@@ -38,12 +32,6 @@ void ZvspPendingWake::wakeAll()
     m_changed.notify_all();
 }
 
-ZvspPendingTable& ZvspPendingTable::instance()
-{
-    static ZvspPendingTable table;
-    return table;
-}
-
 bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 nowMs)
 {
     Slot entry;
@@ -58,7 +46,7 @@ bool ZvspPendingTable::add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 
             return slot.requestKind == entry.requestKind && ZvMac::equal(slot.mac, entry.mac);
         });
     }
-    ZvspPendingWake::instance().wakeAll();
+    m_wake.wakeAll();
     return inSlot;
 }
 
@@ -110,13 +98,7 @@ void ZvspPendingTable::clear()
     m_slots.clear();
 }
 
-ZvspNvrPendingTable& ZvspNvrPendingTable::instance()
-{
-    static ZvspNvrPendingTable table;
-    return table;
-}
-
-bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 wallSeconds, qint64 nowMs)
+bool ZvspNvrPendingTable::add(ZvspNvrKind kind, const QString& mac, qint64 wallSeconds, qint64 nowMs)
 {
     const Entry entry{kind, ZvMac::normalized(mac), qMax<qint64>(wallSeconds, 1), nowMs};
     bool inSlot = false;
@@ -125,7 +107,7 @@ bool ZvspNvrPendingTable::add(qint32 kind, const QString& mac, qint64 wallSecond
         inSlot =
             m_slots.put(entry, [&](const Entry& slot) { return slot.kind == kind && slot.mac == entry.mac; });
     }
-    ZvspPendingWake::instance().wakeAll();
+    m_wake.wakeAll();
     return inSlot;
 }
 
@@ -155,7 +137,7 @@ QVector<ZvspNvrPendingTable::Entry> ZvspNvrPendingTable::takeExpired(qint64 nowM
     return expired;
 }
 
-void ZvspNvrPendingTable::remove(qint32 kind, const QString& mac)
+void ZvspNvrPendingTable::remove(ZvspNvrKind kind, const QString& mac)
 {
     const QString key = ZvMac::normalized(mac);
     std::lock_guard<std::mutex> locker(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/codec/ZvspAnswers.h"
 #include "discovery/engine/ZvspPendingSlots.h"
 #include "discovery/records/ZvIpcInfo.h"
 
@@ -7,6 +8,23 @@
 #include <QVector>
 #include <condition_variable>
 #include <mutex>
+
+// Lets the engines' checkers sleep while both tables are empty: with nothing waiting there is nothing to
+// time out, and waking twenty times a second per adapter on an idle network costs CPU for nothing.
+// Every registration (and every stop) moves the generation on and wakes the sleepers.
+class ZvspPendingWake
+{
+public:
+    quint64 generation() const;
+    // Returns when the generation differs from seen, or after at most maxWaitMs.
+    void waitForChange(quint64 seen, int maxWaitMs);
+    void wakeAll();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_generation = 0;
+};
 
 // Requests that wait for a device's answer, shared by every engine of the process. A slot holds the
 // request's record, with the time it was registered (wall seconds) in place of the result; time 0 means
@@ -23,19 +41,18 @@ public:
     // A request is late from this age on; the checker's rounds add at most a few tens of milliseconds.
     static constexpr qint64 kTimeoutMs = 15000;
 
-    // The table all engines of the process share.
-    static ZvspPendingTable& instance();
+    explicit ZvspPendingTable(ZvspPendingWake& wake) : m_wake(wake) {}
 
-    // Registers a request sent at wallSeconds (nowMs on the monotonic clock). A request of the same kind to
-    // the same MAC that is still waiting is renewed instead of added again: a request sent on several
-    // adapters is one request, answered or timed out once. Returns false when it went to the overflow list.
+    // Registers a request sent at wallSeconds (nowMs on the monotonic clock), once for all the adapters it
+    // goes out on. A request of the same kind to the same MAC that is still waiting is renewed instead of
+    // added again. Returns false when it went to the overflow list.
     bool add(const ZvIpcInfo& request, qint64 wallSeconds, qint64 nowMs);
     // Clears every entry of this MAC; true when one existed, and then *matched (when given) gets the
     // first, for its raw-path flag. Callers clear before they report the answer.
     bool take(const quint8* mac, ZvIpcInfo* matched);
     // Removes the requests older than the time-out; each comes back with result 1 (time-out).
     QVector<ZvIpcInfo> takeExpired(qint64 nowMs);
-    // Withdraws a request whose frame could not be sent after all.
+    // Withdraws a request that went out on no adapter at all.
     void remove(const quint8* mac, qint32 requestKind);
 
     int waiting() const;
@@ -48,27 +65,9 @@ private:
         static bool isFree(const Slot& slot) { return slot.result == 0; }
     };
 
+    ZvspPendingWake& m_wake;
     mutable std::mutex m_mutex;
     ZvspPendingSlots<Slot, kSlots> m_slots;
-};
-
-// Lets the engines' checkers sleep while both tables are empty: with nothing waiting there is nothing to
-// time out, and waking twenty times a second per adapter on an idle network costs CPU for nothing.
-// Every registration (and every stop) moves the generation on and wakes the sleepers.
-class ZvspPendingWake
-{
-public:
-    static ZvspPendingWake& instance();
-
-    quint64 generation() const;
-    // Returns when the generation differs from seen, or after at most maxWaitMs.
-    void waitForChange(quint64 seen, int maxWaitMs);
-    void wakeAll();
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    quint64 m_generation = 0;
 };
 
 // The recorders' requests: kind, MAC (upper-cased colon form) and the time it was sent.
@@ -77,19 +76,9 @@ class ZvspNvrPendingTable
 public:
     static constexpr int kSlots = 128;
 
-    // NVR request kinds.
-    enum Kind : qint32
-    {
-        Challenge = 0,
-        Activate = 1,
-        SetSqaChallenge = 2,
-        SetSqa = 3,
-        QaChallenge = 4,
-    };
-
     struct Entry
     {
-        qint32 kind = 0;
+        ZvspNvrKind kind = ZvspNvrKind::Challenge;
         QString mac;
         qint64 time = 0; // wall seconds
         qint64 sentMs = 0;
@@ -97,19 +86,31 @@ public:
         static bool isFree(const Entry& entry) { return entry.time == 0; }
     };
 
-    static ZvspNvrPendingTable& instance();
+    explicit ZvspNvrPendingTable(ZvspPendingWake& wake) : m_wake(wake) {}
 
     // Same rules as the camera table: renewal of a waiting (kind, MAC), overflow beyond 128.
-    bool add(qint32 kind, const QString& mac, qint64 wallSeconds, qint64 nowMs);
+    bool add(ZvspNvrKind kind, const QString& mac, qint64 wallSeconds, qint64 nowMs);
     // Clears every entry of this MAC (compared in upper case); true when one existed.
     bool take(const QString& mac);
     QVector<Entry> takeExpired(qint64 nowMs);
-    void remove(qint32 kind, const QString& mac);
+    void remove(ZvspNvrKind kind, const QString& mac);
 
     int waiting() const;
     void clear();
 
 private:
+    ZvspPendingWake& m_wake;
     mutable std::mutex m_mutex;
     ZvspPendingSlots<Entry, kSlots> m_slots;
+};
+
+// The two tables every engine of the process checks, and what wakes their checkers. The discovery
+// service owns them and hands them to the engines it builds.
+struct ZvspPendingTables
+{
+    ZvspPendingWake wake;
+    ZvspPendingTable cameras{wake};
+    ZvspNvrPendingTable nvrs{wake};
+
+    bool empty() const { return cameras.waiting() == 0 && nvrs.waiting() == 0; }
 };

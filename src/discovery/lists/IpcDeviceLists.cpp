@@ -8,10 +8,11 @@
 
 namespace {
 
-// Seconds since the epoch as the items store them.
+// Last-seen times in whole seconds of the monotonic clock: a wall clock set back would freeze every
+// update (the one-second rule), one that jumps forward would sweep every camera.
 qint32 secondsOf(const Clock& clock)
 {
-    return static_cast<qint32>(clock.wallSeconds());
+    return static_cast<qint32>(clock.nowMs() / 1000);
 }
 
 } // namespace
@@ -89,8 +90,12 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
         m_new.append(item);
     }
 
-    if (excludeFromFiltered)
-        return;
+    if (!excludeFromFiltered)
+        joinFiltered(key, item);
+}
+
+void IpcDeviceLists::joinFiltered(quint64 key, ZvIpcInfoEx* item)
+{
     std::unique_lock<std::mutex> filtered(m_filteredMutex);
     if (m_filteredByMac.contains(key))
         return;
@@ -99,6 +104,20 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
     filtered.unlock();
     std::unique_lock<std::mutex> queue(m_newFilteredMutex);
     m_newFiltered.append(item);
+}
+
+bool IpcDeviceLists::applyActivation(const quint8* mac, bool excludeFromFiltered)
+{
+    const quint64 key = macKey(mac);
+    std::unique_lock<std::recursive_mutex> all(m_allMutex);
+    ZvIpcInfoEx* item = m_allByMac.value(key);
+    if (!item)
+        return false;
+    item->setActiveStatus(1);
+    emit updateIpcItem(item);
+    if (!excludeFromFiltered)
+        joinFiltered(key, item);
+    return true;
 }
 
 bool IpcDeviceLists::applyModification(const ZvIpcInfo& record)

@@ -48,6 +48,10 @@ public:
     // updateIpcItem. Returns false when the camera is not listed.
     bool applyModification(const ZvIpcInfo& record);
 
+    // A camera that a request just activated: its item says activated (updateIpcItem), and it joins the
+    // filtered list unless excludeFromFiltered. Returns false when the camera is not listed.
+    bool applyActivation(const quint8* mac, bool excludeFromFiltered);
+
     // Index in the all-cameras (filtered) list of the camera with this MAC (any case), or -1.
     int indexOfAll(const QString& mac) const;
     int indexOfFiltered(const QString& mac) const;
@@ -95,6 +99,9 @@ private:
     static quint64 macKey(const QString& mac);
     void sweep(Sweep kind);
     void removeFromFiltered(quint64 key);
+    // Appends the item to the filtered list and its queue unless it is there already. The caller holds
+    // the all-cameras mutex.
+    void joinFiltered(quint64 key, ZvIpcInfoEx* item);
     void removeFromQueues(ZvIpcInfoEx* item);
     int lostThreshold() const;
 

@@ -65,7 +65,7 @@ public:
     void setRequestKind(qint32 value) { m_requestKind.set(value); }
     qint32 pwdStrengthType() const { return m_pwdStrengthType.get(); }
     void setPwdStrengthType(qint32 value) { m_pwdStrengthType.set(value); }
-    // Seconds since the epoch of the last answer.
+    // Second of the last answer on the monotonic clock.
     qint32 lastSeen() const { return m_lastSeen.get(); }
     void setLastSeen(qint32 value) { m_lastSeen.set(value); }
     // Negative hides the MAC; non-zero keeps the item in memory when a sweep drops it from the views.

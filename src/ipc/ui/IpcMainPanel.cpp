@@ -202,8 +202,9 @@ void IpcMainPanel::showMessageBox(const QString& title, const QString& text)
 
 void IpcMainPanel::on_refresh()
 {
-    emit refresh();
-    m_service->refresh();
+    // A refresh that the busy counter refuses did not happen: nobody is told it did.
+    if (m_service->refresh() == 0)
+        emit refresh();
 }
 
 void IpcMainPanel::setRefreshInterval()
