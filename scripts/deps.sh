@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; does nothing when all are there.
 # Usage: scripts/deps.sh [run|test|bench]
+#        scripts/deps.sh --list [run|test|bench]   prints that mode's packages, one a line
 set -euo pipefail
 
 common=(cmake ninja-build pkg-config clang g++ ccache
@@ -12,12 +13,22 @@ test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth
            gnome-keyring dbus dbus-x11 libsecret-tools)
 bench_only=(libbenchmark-dev)
 
-case "${1:-run}" in
-    run) wanted=("${common[@]}" "${run_only[@]}") ;;
-    test) wanted=("${common[@]}" "${test_only[@]}") ;;
-    bench) wanted=("${common[@]}" "${bench_only[@]}" "${test_only[@]}") ;;
-    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
-esac
+wanted_for()
+{
+    case "$1" in
+        run) wanted=("${common[@]}" "${run_only[@]}") ;;
+        test) wanted=("${common[@]}" "${test_only[@]}") ;;
+        bench) wanted=("${common[@]}" "${bench_only[@]}" "${test_only[@]}") ;;
+        *) echo "usage: $0 [--list] [run|test|bench]" >&2; exit 2 ;;
+    esac
+}
+
+if [[ "${1:-}" == --list ]]; then
+    wanted_for "${2:-run}"
+    printf '%s\n' "${wanted[@]}" | sort -u
+    exit 0
+fi
+wanted_for "${1:-run}"
 
 missing=()
 for pkg in "${wanted[@]}"; do
