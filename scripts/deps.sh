@@ -4,12 +4,16 @@
 #        scripts/deps.sh --list [run|test|bench]   prints that mode's packages, one a line
 set -euo pipefail
 
+# Qt's -dev packages carry the headers and the CMake package files (Qt5SvgConfig.cmake ...); the
+# runtime packages alone do not configure. procps and mawk: sysctl and awk in scripts/simlan.
 common=(cmake ninja-build pkg-config clang g++ ccache
-        qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5sql5-sqlite
+        qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5svg5-dev libqt5sql5-sqlite
         libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
-        iproute2 fonts-dejavu-core)
-run_only=(xvfb xauth x11-utils imagemagick)
-test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth
+        iproute2 procps mawk fonts-dejavu-core)
+# libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
+run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
+# llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
+test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth
            gnome-keyring dbus dbus-x11 libsecret-tools)
 bench_only=(libbenchmark-dev)
 
