@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, running and testing need; does nothing when all are there.
 # Usage: scripts/deps.sh [run|test|bench]
 #        scripts/deps.sh --list [run|test|bench]   prints that mode's packages, one a line
+# scripts/check-deps reads the list from here, so this file stays the one place that names packages.
 set -euo pipefail
 
 # Qt's -dev packages carry the headers and the CMake package files (Qt5SvgConfig.cmake ...); the
@@ -13,8 +14,9 @@ common=(cmake ninja-build pkg-config clang g++ ccache
 # libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
 run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
+# python3 and apt (apt-cache): scripts/check-deps.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth
-           gnome-keyring dbus dbus-x11 libsecret-tools)
+           gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
 bench_only=(libbenchmark-dev)
 
 wanted_for()
