@@ -19,8 +19,19 @@ if(KESTRIX_WERROR)
     target_compile_options(kestrix_flags INTERFACE -Werror)
 endif()
 
+# ThreadSanitizer builds only the core and the tests of its threaded parts (tests/CMakeLists.txt), in a
+# folder of its own: it cannot share a process with AddressSanitizer.
+option(KESTRIX_TSAN "Build the core and its threaded tests with ThreadSanitizer" OFF)
+if(KESTRIX_TSAN AND KESTRIX_SANITIZE)
+    message(FATAL_ERROR "KESTRIX_TSAN and KESTRIX_SANITIZE exclude each other: use two build folders")
+endif()
+
 set(KESTRIX_FUZZ OFF)
-if(KESTRIX_SANITIZE)
+if(KESTRIX_TSAN)
+    target_compile_options(kestrix_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+        -DQT_FORCE_ASSERTS)
+    target_link_options(kestrix_flags INTERFACE -fsanitize=thread)
+elseif(KESTRIX_SANITIZE)
     set(san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     # vptr checks misfire across the Qt libraries, which are built without RTTI instrumentation.
     list(APPEND san -fno-sanitize=vptr)

@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; does nothing when all are there.
 # Usage: scripts/deps.sh [run|test|bench]
+#        scripts/deps.sh --list [run|test|bench]   prints that mode's packages, one a line
+# scripts/check-deps reads the list from here, so this file stays the one place that names packages.
 set -euo pipefail
 
+# Qt's -dev packages carry the headers and the CMake package files (Qt5SvgConfig.cmake ...); the
+# runtime packages alone do not configure. procps and mawk: sysctl and awk in scripts/simlan.
 common=(cmake ninja-build pkg-config clang g++ ccache
-        qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5-dev libqt5sql5-sqlite
+        qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5svg5-dev libqt5sql5-sqlite
         libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
-        iproute2 fonts-dejavu-core)
-run_only=(xvfb xauth x11-utils imagemagick)
-test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth
-           gnome-keyring dbus dbus-x11 libsecret-tools)
+        iproute2 procps mawk fonts-dejavu-core)
+# libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
+run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
+# llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
+# python3 and apt (apt-cache): scripts/check-deps.
+test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth
+           gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
 bench_only=(libbenchmark-dev)
 
-case "${1:-run}" in
-    run) wanted=("${common[@]}" "${run_only[@]}") ;;
-    test) wanted=("${common[@]}" "${test_only[@]}") ;;
-    bench) wanted=("${common[@]}" "${bench_only[@]}" "${test_only[@]}") ;;
-    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
-esac
+wanted_for()
+{
+    case "$1" in
+        run) wanted=("${common[@]}" "${run_only[@]}") ;;
+        test) wanted=("${common[@]}" "${test_only[@]}") ;;
+        bench) wanted=("${common[@]}" "${bench_only[@]}" "${test_only[@]}") ;;
+        *) echo "usage: $0 [--list] [run|test|bench]" >&2; exit 2 ;;
+    esac
+}
+
+if [[ "${1:-}" == --list ]]; then
+    wanted_for "${2:-run}"
+    printf '%s\n' "${wanted[@]}" | sort -u
+    exit 0
+fi
+wanted_for "${1:-run}"
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -135,10 +135,12 @@ struct Engine : ZvspAnswerSink
         QThread::msleep(150);
         return codes();
     }
+    // A copy of its own: a copy sharing the list would still be read after the lock is released, while
+    // the engine's thread appends in place (Qt's detach check does not order the two).
     QVector<int> codes()
     {
         std::lock_guard<std::mutex> locker(mutex);
-        return events;
+        return QVector<int>(events.cbegin(), events.cend());
     }
     ZvspSearchRecord record(int index)
     {

@@ -3,14 +3,14 @@
 #include "discovery/records/ZvIpcInfo.h"
 
 #include <QMetaType>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <array>
+#include <mutex>
 
 // A camera in the device lists. Discovery threads write it while the GUI thread reads it, so every
 // field has its own lock and no accessor ever holds two of them: a reader never waits for a writer of
-// another field, and no lock order can deadlock.
+// another field, and no lock order can deadlock. Standard mutexes rather than Qt's, so that
+// ThreadSanitizer follows them.
 class ZvIpcInfoEx
 {
 public:
@@ -78,17 +78,17 @@ private:
     public:
         T get() const
         {
-            QMutexLocker locker(&m_mutex);
+            std::lock_guard<std::mutex> locker(m_mutex);
             return m_value;
         }
         void set(const T& value)
         {
-            QMutexLocker locker(&m_mutex);
+            std::lock_guard<std::mutex> locker(m_mutex);
             m_value = value;
         }
 
     private:
-        mutable QMutex m_mutex;
+        mutable std::mutex m_mutex;
         T m_value{};
     };
 
