@@ -3,16 +3,19 @@
 #include "discovery/capture/BpfFilter.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
-#include <QWaitCondition>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <vector>
+
+// Standard mutexes rather than QMutex: ThreadSanitizer cannot see locks taken inside the uninstrumented
+// Qt library, and the tests that drive this network from several threads run under it.
 
 struct MemoryCaptureNetwork::State
 {
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     int readTimeoutMs = CaptureHandle::kReadTimeoutMs;
     std::vector<Port*> ports;
     QSet<QString> refused;
@@ -29,7 +32,7 @@ public:
     Port(std::shared_ptr<State> state, const QString& deviceName)
         : m_state(std::move(state)), m_deviceName(deviceName)
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         m_state->ports.push_back(this);
     }
     ~Port() override { close(); }
@@ -39,16 +42,16 @@ public:
     // Called with the network's mutex held.
     void deliver(const QByteArray& frame)
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         if (m_closed || !m_filter.matches(frame.constData(), static_cast<std::size_t>(frame.size())))
             return;
         m_queue.push_back(frame);
-        m_arrived.wakeAll();
+        m_arrived.notify_all();
     }
 
     int setFilter(const QString& filter) override
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         if (!m_filter.compile(filter)) {
             m_error = m_filter.errorText();
             return -1;
@@ -59,17 +62,17 @@ public:
     Next next(const char** data, std::size_t* size) override
     {
         {
-            QMutexLocker networkLocker(&m_state->mutex);
+            const std::lock_guard<std::mutex> networkLocker(m_state->mutex);
             if (m_state->failingReads.contains(m_deviceName)) {
                 m_error = QStringLiteral("read failed");
                 return Next::Error;
             }
         }
-        QMutexLocker locker(&m_mutex);
+        std::unique_lock<std::mutex> locker(m_mutex);
         if (m_closed)
             return Next::Error;
         if (m_queue.empty())
-            m_arrived.wait(&m_mutex, static_cast<unsigned long>(m_state->readTimeoutMs));
+            m_arrived.wait_for(locker, std::chrono::milliseconds(m_state->readTimeoutMs));
         if (m_queue.empty())
             return Next::Timeout;
         m_current = m_queue.front();
@@ -84,9 +87,9 @@ public:
         const QByteArray frame(data, static_cast<int>(size));
         Responder responder;
         {
-            QMutexLocker networkLocker(&m_state->mutex);
+            const std::lock_guard<std::mutex> networkLocker(m_state->mutex);
             if (m_state->sendFails || m_state->failingSends.contains(m_deviceName)) {
-                QMutexLocker locker(&m_mutex);
+                const std::lock_guard<std::mutex> locker(m_mutex);
                 m_error = QStringLiteral("send failed");
                 return -1;
             }
@@ -100,7 +103,7 @@ public:
         // The responder runs unlocked so that it may inject or inspect the network itself.
         if (responder) {
             const QList<QByteArray> answers = responder(m_deviceName, frame);
-            QMutexLocker networkLocker(&m_state->mutex);
+            const std::lock_guard<std::mutex> networkLocker(m_state->mutex);
             for (const QByteArray& answer : answers)
                 deliver(answer);
         }
@@ -109,28 +112,28 @@ public:
 
     QString errorText() const override
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         return m_error;
     }
 
     void close() override
     {
         {
-            QMutexLocker networkLocker(&m_state->mutex);
+            const std::lock_guard<std::mutex> networkLocker(m_state->mutex);
             auto& ports = m_state->ports;
             ports.erase(std::remove(ports.begin(), ports.end(), this), ports.end());
         }
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         m_closed = true;
         m_queue.clear();
-        m_arrived.wakeAll();
+        m_arrived.notify_all();
     }
 
 private:
     std::shared_ptr<State> m_state;
     const QString m_deviceName;
-    mutable QMutex m_mutex;
-    QWaitCondition m_arrived;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
     std::deque<QByteArray> m_queue;
     QByteArray m_current;
     BpfFilter m_filter;
@@ -148,7 +151,7 @@ MemoryCaptureNetwork::~MemoryCaptureNetwork() = default;
 std::unique_ptr<CaptureHandle> MemoryCaptureNetwork::open(const QString& deviceName, QString* errorText)
 {
     {
-        QMutexLocker locker(&m_state->mutex);
+        const std::lock_guard<std::mutex> locker(m_state->mutex);
         if (m_state->refused.contains(deviceName)) {
             const QString error = QStringLiteral("%1: No such device exists").arg(deviceName);
             qDebug().noquote() << deviceName << "Init Pcap Fail.nUnable to Open Adapter." << error;
@@ -162,37 +165,37 @@ std::unique_ptr<CaptureHandle> MemoryCaptureNetwork::open(const QString& deviceN
 
 void MemoryCaptureNetwork::refuseDevice(const QString& deviceName)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     m_state->refused.insert(deviceName);
 }
 
 void MemoryCaptureNetwork::setSendFails(bool fails)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     m_state->sendFails = fails;
 }
 
 void MemoryCaptureNetwork::failSends(const QString& deviceName)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     m_state->failingSends.insert(deviceName);
 }
 
 void MemoryCaptureNetwork::failReads(const QString& deviceName)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     m_state->failingReads.insert(deviceName);
 }
 
 void MemoryCaptureNetwork::setResponder(Responder responder)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     m_state->responder = std::move(responder);
 }
 
 void MemoryCaptureNetwork::inject(const QByteArray& frame, const QString& deviceName)
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     for (Port* port : m_state->ports) {
         if (deviceName.isEmpty() || port->deviceName() == deviceName)
             port->deliver(frame);
@@ -201,13 +204,19 @@ void MemoryCaptureNetwork::inject(const QByteArray& frame, const QString& device
 
 QList<QByteArray> MemoryCaptureNetwork::sentFrames() const
 {
-    QMutexLocker locker(&m_state->mutex);
-    return m_state->sent;
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
+    // A list of its own, not a shared one: the shared list would detach outside the lock while a sender
+    // appends to it.
+    QList<QByteArray> frames;
+    frames.reserve(m_state->sent.size());
+    for (const QByteArray& frame : qAsConst(m_state->sent))
+        frames.append(frame);
+    return frames;
 }
 
 QStringList MemoryCaptureNetwork::openDevices() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    const std::lock_guard<std::mutex> locker(m_state->mutex);
     QStringList names;
     for (const Port* port : m_state->ports)
         names << port->deviceName();
