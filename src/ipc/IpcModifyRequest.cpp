@@ -39,6 +39,20 @@ QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Cr
     return records;
 }
 
+QString numberPlaceholder()
+{
+    return QStringLiteral("{n}");
+}
+
+QString nameFor(const QString& entered, int k, const QString& currentName)
+{
+    const QString name = entered.trimmed();
+    if (name.isEmpty())
+        return currentName;
+    QString numbered = name;
+    return numbered.replace(numberPlaceholder(), QString::number(k + 1));
+}
+
 bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings)
 {
     return camera.deviceName() == settings.deviceName.trimmed() &&

@@ -23,6 +23,13 @@ ZvIpcInfo build(const QString& mac, const NetworkInputRules::Credentials& creden
 QVector<ZvIpcInfo> buildAll(const QStringList& macs, const NetworkInputRules::Credentials& credentials,
                             const NetworkInputRules::Settings& settings, bool sameAddress, QString* refusal);
 
+// The name the k-th camera (from 0, in table order) of a batch is given: its own name when the entered
+// one is empty, the entered one with "{n}" replaced by k + 1 (so "Door {n}" names "Door 1", "Door 2" ...),
+// else the entered one.
+QString nameFor(const QString& entered, int k, const QString& currentName);
+// The numbered placeholder of a name pattern.
+QString numberPlaceholder();
+
 // True when the settings equal what the camera has now (name, address, port, netmask, gateway, DNS).
 bool unchanged(const ZvIpcInfoEx& camera, const NetworkInputRules::Settings& settings);
 

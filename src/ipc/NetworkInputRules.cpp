@@ -143,7 +143,7 @@ Verdict check(const Credentials& credentials, const Settings& settings, CheckOpt
     }
 
     const QString name = settings.deviceName.trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty() && options.nameRequired)
         return emptyField(Field::DeviceName);
     if (options.checkNameCharacters && !isValidDeviceName(name))
         return Verdict{Field::DeviceName, 83010,

@@ -61,6 +61,7 @@ struct CheckOptions
 {
     bool checkCredentials = true;
     bool checkNameCharacters = true; // the recorder page has no device-name character rule
+    bool nameRequired = true;        // false: an empty name keeps each device's own
 };
 
 // The first rule that fails, in the order a user reads the form: credentials, then each field's

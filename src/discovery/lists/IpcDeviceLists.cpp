@@ -72,7 +72,7 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
                 std::unique_lock<std::mutex> queue(m_newFilteredMutex);
                 m_newFiltered.removeOne(item);
                 queue.unlock();
-                emit deleteIpcItem(item);
+                emit deleteFilterIpcItem(item);
             } else {
                 emit updateFilterIpcItem(item);
             }
@@ -186,11 +186,16 @@ void IpcDeviceLists::replay()
         std::unique_lock<std::mutex> queue(m_newFilteredMutex);
         m_newFiltered.clear();
     }
+    QList<ZvIpcInfoEx*> items;
+    items.reserve(int(m_all.size()));
     for (const auto& item : m_all)
-        emit insertIpcItem(item.get());
+        items.append(item.get());
+    emit insertIpcItems(items);
     std::unique_lock<std::mutex> filtered(m_filteredMutex);
-    for (ZvIpcInfoEx* item : qAsConst(m_filtered))
-        emit insertFilterIpcItem(item);
+    items = m_filtered;
+    items.detach();
+    filtered.unlock();
+    emit insertFilterIpcItems(items);
 }
 
 void IpcDeviceLists::clear()
@@ -242,15 +247,15 @@ void IpcDeviceLists::flush()
         std::unique_lock<std::mutex> queue(m_newMutex);
         batch.swap(m_new);
     }
-    for (ZvIpcInfoEx* item : qAsConst(batch))
-        emit insertIpcItem(item);
-    batch.clear();
+    if (!batch.isEmpty())
+        emit insertIpcItems(batch);
+    QList<ZvIpcInfoEx*> filteredBatch;
     {
         std::unique_lock<std::mutex> queue(m_newFilteredMutex);
-        batch.swap(m_newFiltered);
+        filteredBatch.swap(m_newFiltered);
     }
-    for (ZvIpcInfoEx* item : qAsConst(batch))
-        emit insertFilterIpcItem(item);
+    if (!filteredBatch.isEmpty())
+        emit insertFilterIpcItems(filteredBatch);
 }
 
 void IpcDeviceLists::sweepTick()
