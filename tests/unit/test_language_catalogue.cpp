@@ -2,6 +2,8 @@
 #include "base/Language.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,4 +115,20 @@ TEST(IniFile, ReadsUtf16AndWritesBackPreservingOtherLines)
     EXPECT_EQ(IniFile::readInt(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("Main"),
                                QStringLiteral("Language"), 0),
               0);
+}
+
+// An installed program's folder may be read-only: the choice goes with the other written files.
+TEST(LanguageChoice, IsWrittenWithTheOtherWrittenFiles)
+{
+    QTemporaryDir home;
+    qputenv("KESTRIX_HOME", home.path().toUtf8());
+    setLanguageDirectory(QString());
+    const QString besideProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/Language.ini");
+    const bool existedBeside = QFile::exists(besideProgram);
+    storeLanguageId(1031);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Lang/Language.ini"))));
+    EXPECT_EQ(QFile::exists(besideProgram), existedBeside);
+    EXPECT_EQ(storedLanguageId(), 1031);
+    qunsetenv("KESTRIX_HOME");
 }
