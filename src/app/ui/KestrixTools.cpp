@@ -60,8 +60,8 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
         if (!host.isEmpty())
             QHostInfo::lookupHost(host, this, &KestrixTools::lookedUp);
     }
-    if (config.compileMode == 2)
-        LogThread::createInstance();
+    // The operation log is kept on disk in every build, not only the logging one.
+    LogThread::createInstance();
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("mainCentral"));
