@@ -3,6 +3,7 @@
 #include "ipc/ActivationSettings.h"
 #include "ipc/ui/ActivationDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,4 +152,21 @@ TEST_F(ActivationDialog, APresetPasswordLeavesTheFileOnlyOnceTheStoreHasIt)
                     .toString()
                     .isEmpty());
     EXPECT_EQ(child<QLineEdit>(dialog, "password_lineEdit")->text(), QStringLiteral("Preset-pw-1"));
+}
+
+TEST_F(ActivationDialog, TheButtonsStayPutWhenAStrengthAppears)
+{
+    ActivationDlg dialog(PasswordPolicy::Low, nullptr, &m_store);
+    dialog.setWeakPasswords({QStringLiteral("Password1!")});
+    dialog.show();
+    QApplication::processEvents();
+    auto* save = child<QPushButton>(dialog, "saveButton");
+    const QPoint before = save->mapTo(&dialog, QPoint());
+    const QSize sizeBefore = dialog.size();
+    for (const char* password : {"Password1!", "Abcdefg1", "abcdefg1#"}) {
+        child<QLineEdit>(dialog, "password_lineEdit")->setText(QString::fromLatin1(password));
+        QApplication::processEvents();
+        EXPECT_EQ(save->mapTo(&dialog, QPoint()), before) << password;
+        EXPECT_EQ(dialog.size(), sizeBefore) << password;
+    }
 }

@@ -28,6 +28,12 @@ TEST(SearchPageWithoutSecretStore, PasswordsLiveForTheSessionAndThePageSaysSoOnc
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("session only")));
+    // The long notice wraps into the room the row has: its text does not add to the window's width.
+    const int widthWithNotice = page->minimumSizeHint().width();
+    notice->hide();
+    const int widthWithout = page->minimumSizeHint().width();
+    notice->show();
+    EXPECT_LT(widthWithNotice - widthWithout, notice->fontMetrics().horizontalAdvance(notice->text()) / 4);
 
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit")), QStringLiteral("pw1"));
     page = std::make_unique<SesrchPage>(nullptr, &store);

@@ -124,6 +124,22 @@ TEST(DeviceListsTest, AFlushAnnouncesItsCamerasInOneSignal)
     EXPECT_EQ(raised.insertBatches, 1);
 }
 
+TEST(DeviceListsTest, AnAnswerWithoutASerialKeepsTheKnownOne)
+{
+    Lists t;
+    ZvIpcInfo full = camera(1);
+    ZvText::copy(full.serialNumber, QStringLiteral("KX0000000042"));
+    t.lists.addOrUpdate(full, false);
+    t.clock.advance(1000);
+    ZvIpcInfo renamed = camera(1);
+    ZvText::copy(renamed.deviceName, QStringLiteral("renamed"));
+    t.lists.addOrUpdate(renamed, false);
+    const ZvIpcInfoEx* item = t.lists.find(macOf(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->deviceName(), QStringLiteral("renamed"));
+    EXPECT_EQ(item->serialNumber(), QStringLiteral("KX0000000042"));
+}
+
 TEST(DeviceListsTest, MacMatchingIgnoresCase)
 {
     Lists t;

@@ -59,7 +59,12 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
         if (now - item->lastSeen() < 1)
             return;
         item->setLastSeen(now);
+        // Some answers (the UDP document of some firmware) carry no serial number: that is not a
+        // change of the serial, and the table must not blank it until the next full answer.
+        const QString knownSerial = item->serialNumber();
         convertIpcInfo(&record, item);
+        if (item->serialNumber().isEmpty())
+            item->setSerialNumber(knownSerial);
         emit updateIpcItem(item);
 
         std::unique_lock<std::mutex> filtered(m_filteredMutex);

@@ -19,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -113,6 +114,15 @@ void ActivationDlg::buildForm()
     }
     m_levelText = new QLabel(this);
     m_levelText->setObjectName(QStringLiteral("label_level"));
+    // Room for the longest level word from the start, so that neither the row nor the buttons below
+    // move when a level appears.
+    const QFontMetrics metrics(m_levelText->font());
+    int levelWidth = 0;
+    for (const QString& level :
+         {langText(32040, QStringLiteral("Weak")), langText(32041, QStringLiteral("Medium")),
+          langText(32042, QStringLiteral("High"))})
+        levelWidth = std::max(levelWidth, metrics.horizontalAdvance(level));
+    m_levelText->setMinimumSize(levelWidth + 4, metrics.height());
     meter->addWidget(m_levelText);
     auto* policyTip = new QPushButton(langText(990805, QStringLiteral("Password policy")), this);
     policyTip->setObjectName(QStringLiteral("pwdPolicyTipButton"));

@@ -34,7 +34,7 @@ IpcTableColumn specialColumn(DeviceColumn::Kind kind, int headerId, const char* 
 IpcTableColumn resultColumn()
 {
     IpcTableColumn column = specialColumn(DeviceColumn::Kind::Result, 990834, "Result", 90);
-    column.column.sample = QStringLiteral("Failed: connection timed out");
+    column.column.sample = QStringLiteral("Failed: timed out");
     return column;
 }
 
@@ -80,6 +80,8 @@ DeviceTableLayout IpcDeviceTable::layoutOf(const QVector<IpcTableColumn>& column
             layout.addressColumn = i;
         else if (columns[i].field == IpcField::Port)
             layout.portColumn = i;
+        else if (columns[i].field == IpcField::Status)
+            layout.resultShownAfter = i;
     }
     return layout;
 }

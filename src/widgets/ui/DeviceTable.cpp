@@ -120,6 +120,11 @@ DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
     }
     if (m_checkColumn >= 0)
         m_header->setSectionResizeMode(m_checkColumn, QHeaderView::Fixed);
+    // Shown beside the device rather than past the last column, where a batch's outcome would need a
+    // scroll to be seen; the column keeps its index.
+    if (m_resultColumn >= 0 && m_layout.resultShownAfter >= 0)
+        m_header->moveSection(m_header->visualIndex(m_resultColumn),
+                              m_header->visualIndex(m_layout.resultShownAfter) + 1);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 

@@ -44,7 +44,8 @@ struct DeviceTableLayout
     int keyColumn = -1;
     int addressColumn = -1; // the web page opened by a double click: address and port
     int portColumn = -1;
-    QString logTag; // in front of " delete failed 1 time" in the debug log
+    QString logTag;            // in front of " delete failed 1 time" in the debug log
+    int resultShownAfter = -1; // the column after which the Result column is shown (-1: where it is)
 };
 
 struct DeviceCell
