@@ -229,6 +229,9 @@ void KestrixTools::initCalculator()
         return;
     m_calculator = new CalMainPanel(m_pageHosts[CalculatorPage]);
     m_pageHosts[CalculatorPage]->layout()->addWidget(m_calculator);
+    // The page's own buttons and the navigation column show the same calculator.
+    connect(m_calculator, &CalMainPanel::currentPageChanged, this,
+            [this](int index) { m_left->markSubPage(CalculatorPage, index); });
 }
 
 void KestrixTools::goToPageIpc()
