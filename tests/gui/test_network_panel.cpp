@@ -349,8 +349,9 @@ TEST_F(NetworkPage, CamerasActivatedThisSessionAreAddressedWithTheirNewPassword)
     fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
     m_page->on_modifyButton_clicked();
     ASSERT_EQ(m_told.size(), 2u);
-    EXPECT_TRUE(
-        m_told[1].text.startsWith(QStringLiteral("1 of these cameras were activated in this session")));
+    EXPECT_TRUE(m_told[1].text.startsWith(
+        QStringLiteral("Cameras activated in this session with another password than the one "
+                       "entered above: 1.")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_sent.size() == 2u; }));
     EXPECT_EQ(ZvText::read(m_sent[0].password), QStringLiteral("Fresh-pw-77"));
     EXPECT_EQ(ZvText::read(m_sent[1].password), QStringLiteral("Secret-123"));

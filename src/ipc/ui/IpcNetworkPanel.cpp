@@ -354,9 +354,9 @@ bool IpcNetworkPanel::useActivationPasswords(const QStringList& macs)
         return false;
     return ask(
         MessageTipBox::Kind::Question, 31003, "Information",
-        langText(990836, QStringLiteral("%1 of these cameras were activated in this session with another "
-                                        "password than the one entered above. Log in to them with "
-                                        "the password they were activated with?"))
+        langText(990836, QStringLiteral("Cameras activated in this session with another password than the "
+                                        "one entered above: %1. Log in to them with the password they "
+                                        "were activated with?"))
             .arg(differing));
 }
 
