@@ -38,7 +38,7 @@ QString selectionFile()
 // Where the choice is read: the written one, else one shipped beside the language files.
 QString selectionFileToRead()
 {
-    const QString written = selectionFile();
+    QString written = selectionFile();
     if (QFileInfo::exists(written))
         return written;
     return languageDirectory() + QStringLiteral("/Language.ini");

@@ -259,7 +259,7 @@ QStringList IpcNetworkPanel::targetsWhenIdle()
         warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
         return {};
     }
-    const QStringList macs = m_table.checkedKeys();
+    QStringList macs = m_table.checkedKeys();
     if (macs.isEmpty())
         warn(langText(90010, QStringLiteral("Please select one device at least.")));
     return macs;

@@ -277,10 +277,9 @@ void DeviceTable::insertRows(const QVector<DeviceRow>& rows)
             m_keyItems.insert(key, items.value(m_layout.keyColumn));
             m_model->appendRow(items);
         }
-        if (many) {
+        // Turning dynamic sorting back on sorts the rows once.
+        if (many)
             m_proxy->setDynamicSortFilter(true);
-            m_proxy->invalidate();
-        }
     }
     countsUpdated();
 }
