@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 
@@ -20,8 +21,26 @@ struct CatalogueState
 QMutex g_mutex;
 CatalogueState g_state;
 
+// Where the choice is written: with the program's other written files (a read-only program folder
+// cannot keep it), or in a language folder given explicitly.
 QString selectionFile()
 {
+    QString explicitDirectory;
+    {
+        QMutexLocker lock(&g_mutex);
+        explicitDirectory = g_state.directory;
+    }
+    if (!explicitDirectory.isEmpty())
+        return explicitDirectory + QStringLiteral("/Language.ini");
+    return AppPaths::filePath(QStringLiteral("Lang/Language.ini"));
+}
+
+// Where the choice is read: the written one, else one shipped beside the language files.
+QString selectionFileToRead()
+{
+    QString written = selectionFile();
+    if (QFileInfo::exists(written))
+        return written;
     return languageDirectory() + QStringLiteral("/Language.ini");
 }
 
@@ -96,14 +115,14 @@ QList<LanguageFileInfo> installedLanguages()
 
 int storedLanguageId()
 {
-    return IniFile::readInt(selectionFile(), QStringLiteral("Main"), QStringLiteral("Language"), 0);
+    return IniFile::readInt(selectionFileToRead(), QStringLiteral("Main"), QStringLiteral("Language"), 0);
 }
 
 void storeLanguageId(int id)
 {
-    QDir().mkpath(languageDirectory());
-    IniFile::writeString(selectionFile(), QStringLiteral("Main"), QStringLiteral("Language"),
-                         QString::number(id));
+    const QString file = selectionFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    IniFile::writeString(file, QStringLiteral("Main"), QStringLiteral("Language"), QString::number(id));
 }
 
 void initLanguage()

@@ -5,7 +5,8 @@
 
 // The message catalogue: every user-visible text is looked up by a numeric id at the moment of use,
 // with the call site's English default. Language files ("<program dir>/Lang/*.lng") hold the
-// translations in section "PROMPT"; "Lang/Language.ini" remembers the chosen language identifier.
+// translations in section "PROMPT"; "Lang/Language.ini" in the folder of written files remembers the
+// chosen language identifier.
 
 // Text of id in the current language, or defaultText (both cut to 259 UTF-16 units).
 QString langText(int id, const QString& defaultText);
@@ -37,6 +38,7 @@ void storeLanguageId(int id);
 // The Windows language identifier of the desktop's locale (1033 when it has none in the table).
 quint16 systemLanguageId();
 
-// Folder of the .lng files and of Language.ini; "<program dir>/Lang" unless set (tests, portable data).
+// Folder of the .lng files; "<program dir>/Lang" unless set (tests, portable data). A folder set here
+// also keeps Language.ini.
 QString languageDirectory();
 void setLanguageDirectory(const QString& dir);

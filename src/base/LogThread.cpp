@@ -56,8 +56,13 @@ LogThread* LogThread::createInstance()
 
 void LogThread::onWriteLog(const QString& line)
 {
+    onWriteLogOn(m_today(), line);
+}
+
+void LogThread::onWriteLogOn(const QDate& day, const QString& line)
+{
     const QString path =
-        QStringLiteral("%1/%2.log").arg(m_logDir, m_today().toString(QStringLiteral("yyyy-MM-dd")));
+        QStringLiteral("%1/%2.log").arg(m_logDir, day.toString(QStringLiteral("yyyy-MM-dd")));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         qCritical() << QStringLiteral("LogThread: 打开文件失败(%1)").arg(file.errorString());

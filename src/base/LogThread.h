@@ -33,6 +33,8 @@ public:
 
 public slots:
     void onWriteLog(const QString& line);
+    // Writes the line to the file of the given day (the date the line itself carries).
+    void onWriteLogOn(const QDate& day, const QString& line);
     void aboutToStopThread();
 
 private:

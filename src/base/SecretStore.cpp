@@ -90,6 +90,8 @@ void SecretStore::onWriteFinished(const QString& key, QKeychain::Job* job)
         m_pending.clear();
         return;
     }
+    if (!deleting)
+        emit stored(key);
     startNext(key);
 }
 

@@ -42,6 +42,8 @@ public:
 
 signals:
     void unavailable(const QString& reason);
+    // The store has taken a value that save() was given with persist set.
+    void stored(const QString& key);
 
 private:
     void startNext(const QString& key);

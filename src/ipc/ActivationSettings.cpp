@@ -75,13 +75,14 @@ QString presetKey()
     return QStringLiteral("ActivatePassword/PASSWORD");
 }
 
-QString takePresetFromConfig(const QString& path)
+QString presetFromConfig(const QString& path)
 {
-    const QString section = QStringLiteral("ActivatePassword");
-    const QString preset = IniFile::readString(path, section, QStringLiteral("PASSWORD"));
-    if (!preset.isEmpty())
-        IniFile::writeString(path, section, QStringLiteral("PASSWORD"), QString());
-    return preset;
+    return IniFile::readString(path, QStringLiteral("ActivatePassword"), QStringLiteral("PASSWORD"));
+}
+
+void blankPresetInConfig(const QString& path)
+{
+    IniFile::writeString(path, QStringLiteral("ActivatePassword"), QStringLiteral("PASSWORD"), QString());
 }
 
 } // namespace ActivationSecrets

@@ -35,7 +35,9 @@ namespace ActivationSecrets {
 QString rememberedKey();
 // A password preset for activation by whoever prepared this copy of the program.
 QString presetKey();
-// A preset written into "config.cfg" by hand ("ActivatePassword/PASSWORD"): read once so that it can
-// move to the secret store, then blanked in the file. Empty when there is none.
-QString takePresetFromConfig(const QString& configPath);
+// A preset written into "config.cfg" by hand ("ActivatePassword/PASSWORD"), to be moved to the secret
+// store. Empty when there is none.
+QString presetFromConfig(const QString& configPath);
+// Blanks the preset in the file; only once the secret store holds it, or it would be lost.
+void blankPresetInConfig(const QString& configPath);
 } // namespace ActivationSecrets

@@ -227,6 +227,7 @@ void IpcActivationRun::settle(const QString& mac, int result, const QString& log
     m_batchResults.insert(mac, result);
     (m_phase == Phase::Activation ? m_activation : m_questions).insert(mac, result);
     emit log(prefix(mac) + logText, result != Succeeded);
+    emit settled(mac, m_phase == Phase::Questions, result, logText);
     if (m_batchResults.size() < m_batch.size())
         return;
     if (m_phase == Phase::Activation)

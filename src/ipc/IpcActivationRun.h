@@ -63,6 +63,9 @@ signals:
     void keyFailure(const QString& text);
     // A camera's UDP challenge failed; it is asked again over raw frames.
     void sig_activeByPcap(const QString& mac);
+    // One camera has its result in the activation or in the security-question phase; text says why
+    // when it failed.
+    void settled(const QString& mac, bool questions, int result, const QString& text);
     // One batch has a result for every camera in it.
     void sig_activateDone(const QMap<QString, int>& results);
     void sig_setSQADone(const QMap<QString, int>& results);

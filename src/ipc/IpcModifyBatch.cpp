@@ -7,7 +7,8 @@
 #include <QTimer>
 
 IpcModifyBatch::IpcModifyBatch(DiscoveryService& service, QObject* parent)
-    : QObject(parent), m_service(service)
+    : QObject(parent), m_service(service),
+      m_send([&service](const ZvIpcInfo& request) { return service.modifyIpc(request); })
 {
     connect(&m_service, &DiscoveryService::ipcModifyAnswered, this, &IpcModifyBatch::onAnswer);
 }
@@ -41,7 +42,7 @@ void IpcModifyBatch::sendNext()
     const ZvIpcInfo& request = m_queue[m_next++];
     const QString mac = ZvMac::toDisplay(request.mac);
     int pause = m_pauseAfterEach;
-    const bool sent = m_service.modifyIpc(request) == 0;
+    const bool sent = m_send(request) == 0;
     const bool last = m_next >= m_queue.size();
     if (last)
         emit allSent();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class DiscoveryService;
 struct ZvspCameraEvent;
@@ -36,9 +37,14 @@ public:
         ZvIpcInfo request;
     };
 
+    // Hands one request to the adapters: 0 when at least one sent it.
+    using Sender = std::function<int(const ZvIpcInfo& request)>;
+
     explicit IpcModifyBatch(DiscoveryService& service, QObject* parent = nullptr);
 
     void setPauses(int afterEachMs, int afterFailureMs);
+    // Replaces the service's sending (a test that plays the link without adapters).
+    void setSender(Sender sender) { m_send = std::move(sender); }
 
     // Starts sending, in the given order. Refused (false) while a batch is running or when empty.
     bool start(const QVector<ZvIpcInfo>& requests);
@@ -64,6 +70,7 @@ private:
     void settle(const QString& mac, Outcome::State state, int result, const QString& message);
 
     DiscoveryService& m_service;
+    Sender m_send;
     QVector<ZvIpcInfo> m_queue;
     int m_next = 0;
     int m_pending = 0;

@@ -8,9 +8,6 @@
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfo.h"
 #include "ipc/ui/IpcDeviceTable.h"
-#include "widgets/ui/CenterItemModel.h"
-#include "widgets/ui/CheckedHeader.h"
-#include "widgets/ui/SortFilterProxyModel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -113,8 +110,11 @@ void BM_Insert_Plain(benchmark::State& state)
         state.PauseTiming();
         auto lists = filledLists(clock);
         auto table = std::make_unique<PlainTable>();
-        QObject::connect(lists.get(), &IpcDeviceLists::insertIpcItem, lists.get(),
-                         [&table](ZvIpcInfoEx* item) { table->insert(item); });
+        QObject::connect(lists.get(), &IpcDeviceLists::insertIpcItems, lists.get(),
+                         [&table](const QList<ZvIpcInfoEx*>& items) {
+                             for (ZvIpcInfoEx* item : items)
+                                 table->insert(item);
+                         });
         state.ResumeTiming();
         lists->flush();
         benchmark::DoNotOptimize(table->proxy.rowCount());
@@ -136,7 +136,7 @@ void BM_Insert_CameraTable(benchmark::State& state)
         table->attach(lists.get(), false);
         state.ResumeTiming();
         lists->flush();
-        benchmark::DoNotOptimize(table->proxy()->rowCount());
+        benchmark::DoNotOptimize(table->visibleCount());
         state.PauseTiming();
         table.reset();
         lists.reset();
@@ -189,7 +189,6 @@ void BM_SortByAddress_CameraTable(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         f.camera->sortByColumn(15);
-        f.camera->header()->setSortIndicator(15, Qt::AscendingOrder);
         state.ResumeTiming();
         f.camera->sortByColumn(kAddressColumn);
     }
@@ -217,7 +216,7 @@ void BM_Search_CameraTable(benchmark::State& state)
         f.camera->searchItem(QString());
         state.ResumeTiming();
         f.camera->searchItem(kSearch);
-        benchmark::DoNotOptimize(f.camera->proxy()->rowCount());
+        benchmark::DoNotOptimize(f.camera->visibleCount());
     }
 }
 BENCHMARK(BM_Search_CameraTable)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -241,7 +240,7 @@ void reportMemory()
     const long withItems = residentBytes();
     auto table = cameraTable();
     table->attach(lists.get(), false);
-    table->view()->resize(1600, 800);
+    table->resize(1600, 800);
     const long withTable = residentBytes();
     PlainTable plain;
     for (ZvIpcInfoEx* item : lists->allItems())

@@ -1,5 +1,5 @@
 // Discovery on a simulated LAN (needs root for the network namespaces; skipped otherwise).
-//  - Time from the start of a search to the last insertIpcItem for 1,000 and 5,000 cameras, as a ratio
+//  - Time from the start of a search to the last insertIpcItems for 1,000 and 5,000 cameras, as a ratio
 //    to the protocol's own floor: the 1500 ms flush interval (the search itself goes out at once).
 //  - Resident bytes per discovered camera: the difference between the 5,000 and the 1,000 run of this
 //    same benchmark, divided by 4,000 (budget 4 KiB).
@@ -49,10 +49,11 @@ QJsonObject discoverChild(int cameras)
     int inserted = 0;
     qint64 lastInsertMs = 0;
     QElapsedTimer sinceStart;
-    QObject::connect(discovery.lists(), &IpcDeviceLists::insertIpcItem, [&] {
-        ++inserted;
-        lastInsertMs = sinceStart.elapsed();
-    });
+    QObject::connect(discovery.lists(), &IpcDeviceLists::insertIpcItems,
+                     [&](const QList<ZvIpcInfoEx*>& items) {
+                         inserted += items.size();
+                         lastInsertMs = sinceStart.elapsed();
+                     });
     sinceStart.start();
     discovery.start();
     // The first flush after the first search, and the one after it (which must find nothing new).

@@ -3,6 +3,7 @@
 #include "ipc/ActivationSettings.h"
 #include "ipc/ui/ActivationDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -113,4 +114,59 @@ TEST_F(ActivationDialog, MeterFollowsTheTypedPassword)
     password->setText(QStringLiteral("abcdefg1#"));
     EXPECT_EQ(dialog.shownStrength(), PasswordPolicy::Strength::High);
     EXPECT_EQ(password->maxLength(), 65);
+}
+
+TEST_F(ActivationDialog, EnterInACustomQuestionKeepsTheTypedQuestion)
+{
+    ActivationDlg dialog(PasswordPolicy::Low, nullptr, &m_store);
+    QSignalSpy saved(&dialog, &ActivationDlg::sig_avtivationSave);
+    enterPassword(dialog, QStringLiteral("Abcdef12"), QStringLiteral("Abcdef12"));
+    child<QCheckBox>(dialog, "showquestion_checkBox")->setChecked(true);
+    auto* combo = child<QComboBox>(dialog, "question1_comboBox");
+    combo->setCurrentIndex(PasswordPolicy::kCustomQuestion);
+    dialog.onQuestion1ComboBoxClicked(PasswordPolicy::kCustomQuestion);
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Name of my first school?"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    for (const char* answer : {"answer1_lineEdit", "answer2_lineEdit", "answer3_lineEdit"})
+        child<QLineEdit>(dialog, answer)->setText(QStringLiteral("x"));
+    dialog.onSaveBtnClick();
+    ASSERT_EQ(saved.count(), 1) << dialog.lastError().toStdString();
+    EXPECT_EQ(saved.first()[2].toInt(), PasswordPolicy::kCustomQuestion);
+    EXPECT_EQ(saved.first()[3].toString(), QStringLiteral("Name of my first school?"));
+    EXPECT_EQ(combo->count(), PasswordPolicy::kCustomQuestion + 1) << "nothing was added to the list";
+}
+
+TEST_F(ActivationDialog, APresetPasswordLeavesTheFileOnlyOnceTheStoreHasIt)
+{
+    const QString config = m_home.filePath(QStringLiteral("config.cfg"));
+    QSettings(config, QSettings::IniFormat)
+        .setValue(QStringLiteral("ActivatePassword/PASSWORD"), "Preset-pw-1");
+    ActivationDlg dialog(PasswordPolicy::Low, nullptr, &m_store);
+    EXPECT_EQ(
+        QSettings(config, QSettings::IniFormat).value(QStringLiteral("ActivatePassword/PASSWORD")).toString(),
+        QStringLiteral("Preset-pw-1"))
+        << "blanked before the store confirmed";
+    ASSERT_TRUE(m_store.waitUntilIdle(10000));
+    EXPECT_TRUE(QSettings(config, QSettings::IniFormat)
+                    .value(QStringLiteral("ActivatePassword/PASSWORD"))
+                    .toString()
+                    .isEmpty());
+    EXPECT_EQ(child<QLineEdit>(dialog, "password_lineEdit")->text(), QStringLiteral("Preset-pw-1"));
+}
+
+TEST_F(ActivationDialog, TheButtonsStayPutWhenAStrengthAppears)
+{
+    ActivationDlg dialog(PasswordPolicy::Low, nullptr, &m_store);
+    dialog.setWeakPasswords({QStringLiteral("Password1!")});
+    dialog.show();
+    QApplication::processEvents();
+    auto* save = child<QPushButton>(dialog, "saveButton");
+    const QPoint before = save->mapTo(&dialog, QPoint());
+    const QSize sizeBefore = dialog.size();
+    for (const char* password : {"Password1!", "Abcdefg1", "abcdefg1#"}) {
+        child<QLineEdit>(dialog, "password_lineEdit")->setText(QString::fromLatin1(password));
+        QApplication::processEvents();
+        EXPECT_EQ(save->mapTo(&dialog, QPoint()), before) << password;
+        EXPECT_EQ(dialog.size(), sizeBefore) << password;
+    }
 }

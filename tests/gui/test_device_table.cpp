@@ -1,8 +1,7 @@
 #include "discovery/records/ZvIpcInfoEx.h"
 #include "ipc/ui/IpcDeviceTable.h"
-#include "widgets/ui/CenterItemModel.h"
 #include "widgets/ui/CheckedHeader.h"
-#include "widgets/ui/SortFilterProxyModel.h"
+#include "widgets/ui/models/SortFilterProxyModel.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -57,23 +56,26 @@ protected:
         return m_items.back().get();
     }
 
+    // The table keeps its view and models to itself; the tests look at them as a user would.
+    QTableView* view() const { return table.findChild<QTableView*>(QStringLiteral("deviceTableView")); }
+    QSortFilterProxyModel* proxy() const { return static_cast<QSortFilterProxyModel*>(view()->model()); }
+    QStandardItemModel* model() const { return static_cast<QStandardItemModel*>(proxy()->sourceModel()); }
+    CheckedHeader* header() const { return static_cast<CheckedHeader*>(view()->horizontalHeader()); }
+
     // The texts of a column in view order.
     QStringList column(int index) const
     {
         QStringList texts;
-        for (int row = 0; row < table.proxy()->rowCount(); ++row)
-            texts << table.proxy()->index(row, index).data().toString();
+        for (int row = 0; row < proxy()->rowCount(); ++row)
+            texts << proxy()->index(row, index).data().toString();
         return texts;
     }
 
-    QModelIndex viewIndex(int viewRow, int column = Name) const
-    {
-        return table.proxy()->index(viewRow, column);
-    }
+    QModelIndex viewIndex(int viewRow, int column = Name) const { return proxy()->index(viewRow, column); }
 
     void clickHeader(int section)
     {
-        QHeaderView* header = table.view()->horizontalHeader();
+        QHeaderView* header = view()->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -124,7 +126,7 @@ TEST_F(CameraTable, SortingByAddressIsNumericAndRenumbers)
     table.sortByColumn(Address);
     EXPECT_EQ(column(Address), (QStringList{"10.0.0.9", "10.0.0.10", "10.0.0.100"}));
     EXPECT_EQ(column(Number), (QStringList{"1", "2", "3"}));
-    EXPECT_TRUE(table.header()->isSortIndicatorShown());
+    EXPECT_TRUE(header()->isSortIndicatorShown());
 
     // The running time sorts by seconds, not by its text.
     add({"10.0.0.1", "d", "1.0.0.0", 90000});
@@ -135,7 +137,7 @@ TEST_F(CameraTable, SortingByAddressIsNumericAndRenumbers)
     // The hidden arrival column restores the order of discovery.
     table.sortByColumn(15);
     EXPECT_EQ(column(Name), (QStringList{"b", "a", "c", "d"}));
-    EXPECT_FALSE(table.header()->isSortIndicatorShown());
+    EXPECT_FALSE(header()->isSortIndicatorShown());
 }
 
 TEST_F(CameraTable, ThreePartVersionSortsBeforeFourPartOnes)
@@ -151,16 +153,16 @@ TEST_F(CameraTable, NumberAndWebpageHeadersDoNotSort)
 {
     add({"10.0.0.2", "b", "", 0});
     add({"10.0.0.1", "a", "", 0});
-    table.view()->resize(1600, 400);
-    table.view()->show();
+    view()->resize(1600, 400);
+    view()->show();
     clickHeader(Address);
-    ASSERT_EQ(table.proxy()->sortColumn(), Address);
+    ASSERT_EQ(proxy()->sortColumn(), Address);
     const QStringList sorted = column(Address);
     for (int section : {int(Number), int(Webpage)}) {
         clickHeader(section);
-        EXPECT_EQ(table.proxy()->sortColumn(), Address) << section;
+        EXPECT_EQ(proxy()->sortColumn(), Address) << section;
         EXPECT_EQ(column(Address), sorted) << section;
-        EXPECT_FALSE(table.header()->isSortIndicatorShown()) << section;
+        EXPECT_FALSE(header()->isSortIndicatorShown()) << section;
     }
 }
 
@@ -169,21 +171,21 @@ TEST_F(CameraTable, SelectAllThenOneClickLeavesAllButOne)
     for (int i = 0; i < 5; ++i)
         add({QStringLiteral("10.0.0.%1").arg(i + 1), QStringLiteral("cam%1").arg(i), "", 0});
     QSignalSpy counts(&table, &DeviceTable::countsChanged);
-    emit table.header()->toggled(true);
+    emit header()->toggled(true);
     EXPECT_EQ(table.checkedCount(), 5);
-    EXPECT_TRUE(table.header()->isChecked());
+    EXPECT_TRUE(header()->isChecked());
     // Checked rows show the blue web icon.
     auto looksLike = [](const QIcon& icon, const char* resource) {
         return icon.pixmap(16, 16).toImage() == QIcon(QString::fromLatin1(resource)).pixmap(16, 16).toImage();
     };
-    EXPECT_TRUE(looksLike(table.model()->item(0, Webpage)->icon(), ":/IpcAndNvr/web_blue"));
+    EXPECT_TRUE(looksLike(model()->item(0, Webpage)->icon(), ":/IpcAndNvr/web_blue"));
 
     table.tableItemClicked(viewIndex(2));
     EXPECT_EQ(table.checkedCount(), 4);
-    EXPECT_EQ(table.rowCheckState(table.proxy()->mapToSource(viewIndex(2)).row()), Qt::Unchecked);
-    EXPECT_FALSE(table.header()->isChecked());
-    const int clicked = table.proxy()->mapToSource(viewIndex(2)).row();
-    EXPECT_TRUE(looksLike(table.model()->item(clicked, Webpage)->icon(), ":/IpcAndNvr/web_gold"));
+    EXPECT_EQ(table.rowCheckState(proxy()->mapToSource(viewIndex(2)).row()), Qt::Unchecked);
+    EXPECT_FALSE(header()->isChecked());
+    const int clicked = proxy()->mapToSource(viewIndex(2)).row();
+    EXPECT_TRUE(looksLike(model()->item(clicked, Webpage)->icon(), ":/IpcAndNvr/web_gold"));
     ASSERT_FALSE(counts.isEmpty());
     EXPECT_EQ(counts.last().at(1).toInt(), 4);
 }
@@ -192,8 +194,8 @@ TEST_F(CameraTable, HeaderPressOnTheCheckSectionTogglesAll)
 {
     for (int i = 0; i < 3; ++i)
         add({QStringLiteral("10.0.0.%1").arg(i + 1), "", "", 0});
-    table.view()->resize(1600, 400);
-    table.view()->show();
+    view()->resize(1600, 400);
+    view()->show();
     clickHeader(Check);
     EXPECT_EQ(table.checkedCount(), 3);
     clickHeader(Check);
@@ -210,11 +212,11 @@ TEST_F(CameraTable, ShiftClickChecksTheRangeInViewOrder)
     table.tableItemClicked(viewIndex(4));
     EXPECT_EQ(table.checkedCount(), 4);
     for (int view = 0; view < 6; ++view) {
-        const int row = table.proxy()->mapToSource(viewIndex(view)).row();
+        const int row = proxy()->mapToSource(viewIndex(view)).row();
         EXPECT_EQ(table.rowCheckState(row), view >= 1 && view <= 4 ? Qt::Checked : Qt::Unchecked) << view;
     }
-    EXPECT_EQ(table.lastClickedRow(), table.proxy()->mapToSource(viewIndex(4)).row());
-    EXPECT_EQ(table.previousClickedRow(), table.proxy()->mapToSource(viewIndex(1)).row());
+    EXPECT_EQ(table.lastClickedRow(), proxy()->mapToSource(viewIndex(4)).row());
+    EXPECT_EQ(table.previousClickedRow(), proxy()->mapToSource(viewIndex(1)).row());
 }
 
 TEST_F(CameraTable, DeletingACheckedRowLowersTheCount)
@@ -244,11 +246,11 @@ TEST_F(CameraTable, DeleteRemovesARowThatSlippedPastTheIndex)
     ZvIpcInfoEx* camera = add({"10.0.0.1", "a", "", 0});
     // A stray copy of the row that the key index does not know.
     QList<QStandardItem*> copy;
-    for (int c = 0; c < table.model()->columnCount(); ++c)
-        copy << table.model()->item(0, c)->clone();
-    table.model()->appendRow(copy);
+    for (int c = 0; c < model()->columnCount(); ++c)
+        copy << model()->item(0, c)->clone();
+    model()->appendRow(copy);
     table.deleteItem(camera);
-    EXPECT_EQ(table.model()->rowCount(), 0);
+    EXPECT_EQ(model()->rowCount(), 0);
 }
 
 TEST_F(CameraTable, UpdatesRewriteTheRowAndInsertsNeverDuplicate)
@@ -277,7 +279,7 @@ TEST_F(CameraTable, SearchKeepsMatchingRowsAndNumbersThem)
     table.searchItem(QStringLiteral("2"));
     EXPECT_EQ(column(Name), QStringList{"Garage"});
     table.searchItem(QString());
-    EXPECT_EQ(table.proxy()->rowCount(), 3);
+    EXPECT_EQ(proxy()->rowCount(), 3);
 }
 
 TEST_F(CameraTable, DoubleClickOpensTheCameraWebPage)
@@ -299,4 +301,88 @@ TEST_F(CameraTable, DoubleClickOpensTheCameraWebPage)
     table.updateItem(camera);
     table.tableItemDblClicked(viewIndex(0));
     EXPECT_EQ(opened, QUrl("https://198.18.0.20:443"));
+}
+
+TEST_F(CameraTable, SelectAllChecksWhatTheSearchShowsAndBatchesNameTheHiddenOnes)
+{
+    add({"10.0.0.1", "Lobby", "", 0});
+    add({"10.0.0.2", "Garage", "", 0});
+    add({"10.0.0.3", "Lobby east", "", 0});
+    const QString garage = m_items[1]->mac();
+    table.onSelectAllCheckBoxClicked(true);
+    table.searchItem(QStringLiteral("lobby"));
+    table.onSelectAllCheckBoxClicked(false);
+    EXPECT_EQ(table.checkedCount(), 1) << "the hidden Garage row stays checked";
+    EXPECT_EQ(table.hiddenCheckedKeys(), QStringList{garage});
+
+    table.onSelectAllCheckBoxClicked(true);
+    EXPECT_EQ(table.checkedCount(), 3);
+    EXPECT_TRUE(header()->isChecked());
+    table.searchItem(QString());
+    table.tableItemClicked(viewIndex(1)); // Garage off
+    table.searchItem(QStringLiteral("lobby"));
+    table.onSelectAllCheckBoxClicked(false);
+    table.onSelectAllCheckBoxClicked(true);
+    EXPECT_EQ(table.checkedCount(), 2) << "Select All must not tick the hidden row";
+    EXPECT_TRUE(table.hiddenCheckedKeys().isEmpty());
+    EXPECT_EQ(table.checkedKeys(), (QStringList{m_items[0]->mac(), m_items[2]->mac()}));
+}
+
+TEST_F(CameraTable, RowsWithEqualValuesKeepTheirOrderWhenOneChanges)
+{
+    for (int i = 0; i < 5; ++i)
+        add({QStringLiteral("10.0.0.%1").arg(i + 1), QStringLiteral("cam%1").arg(i), "", 0});
+    table.sortByColumn(Status);
+    const QStringList before = column(Name);
+    ASSERT_EQ(before, (QStringList{"cam0", "cam1", "cam2", "cam3", "cam4"}));
+    // A camera drops out of the group and comes back: it returns to its place, not to an end.
+    for (int round = 0; round < 2; ++round) {
+        m_items[2]->setActiveStatus(0);
+        table.updateItem(m_items[2].get());
+        m_items[2]->setActiveStatus(1);
+        table.updateItem(m_items[2].get());
+        EXPECT_EQ(column(Name), before) << round;
+    }
+    clickHeader(Status); // descending: still in order of arrival within the group
+    EXPECT_EQ(column(Name), before);
+}
+
+TEST_F(CameraTable, ResultsShowPerRowAndUpdatesAddMissingRows)
+{
+    ZvIpcInfoEx* first = add({"10.0.0.1", "a", "", 0});
+    ZvIpcInfoEx* second = add({"10.0.0.2", "b", "", 0});
+    const int result = table.columnOfKind(DeviceColumn::Kind::Result);
+    ASSERT_EQ(result, 16);
+    table.markResult(first->mac(), RowResult::Pending);
+    table.markResult(second->mac(), RowResult::Failed, QStringLiteral("connection timed out"));
+    EXPECT_EQ(column(result), (QStringList{"Pending", "Failed: connection timed out"}));
+    table.markResult(first->mac(), RowResult::Succeeded);
+    EXPECT_EQ(column(result).first(), QStringLiteral("OK"));
+    EXPECT_EQ(table.resultOf(second->mac()), RowResult::Failed);
+
+    // A camera the table lost (it left a filtered list) comes back with its next answer.
+    table.deleteItem(second);
+    table.updateItem(second);
+    EXPECT_EQ(column(Name), (QStringList{"a", "b"}));
+}
+
+TEST_F(CameraTable, OneFlushInsertsAllItsCamerasAtOnce)
+{
+    std::vector<std::unique_ptr<ZvIpcInfoEx>> items;
+    QList<ZvIpcInfoEx*> batch;
+    for (int i = 0; i < 50; ++i) {
+        auto item = std::make_unique<ZvIpcInfoEx>();
+        const quint8 mac[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x01, quint8(i)};
+        item->setMac(mac);
+        item->setIpv4Address(QStringLiteral("10.0.1.%1").arg(50 - i));
+        batch << item.get();
+        items.push_back(std::move(item));
+    }
+    table.sortByColumn(Address);
+    QSignalSpy counts(&table, &DeviceTable::countsChanged);
+    table.insertItems(batch);
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(table.modelCount(), 50);
+    EXPECT_EQ(column(Address).first(), QStringLiteral("10.0.1.1"));
+    EXPECT_EQ(column(Address).last(), QStringLiteral("10.0.1.50"));
 }

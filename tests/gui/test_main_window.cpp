@@ -1,4 +1,5 @@
 #include "app/ui/KestrixTools.h"
+#include "app/ui/MainLeftWidget.h"
 #include "app/ui/SesrchPage.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
@@ -192,4 +194,23 @@ TEST_F(Window, CalculatorPanelComesWithTheFirstVisit)
     EXPECT_EQ(window->calculatorPanel()->currentPage(), 2);
     EXPECT_EQ(window->currentPage(), KestrixTools::CalculatorPage);
     EXPECT_TRUE(window->searchPage()->isHidden());
+}
+
+TEST_F(Window, NavigationFollowsTheCalculatorButtonsAndShowsWholeNames)
+{
+    auto window = open();
+    window->show();
+    window->onCalForIpcPanelButtonClk();
+    window->calculatorPanel()->findChild<QPushButton*>(QStringLiteral("calcForDiskButton"))->click();
+    QApplication::processEvents();
+    int checkedSubPage = -1;
+    for (QPushButton* button :
+         window->leftWidget()->findChildren<QPushButton*>(QStringLiteral("navButton"))) {
+        if (!button->isVisible())
+            continue;
+        if (button->isChecked())
+            checkedSubPage = button->property("subPage").toInt();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    EXPECT_EQ(checkedSubPage, 2);
 }

@@ -5,14 +5,18 @@
 #include "discovery/capture/ZvspMemoryCapture.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvMac.h"
+#include "ipc/ui/ActivationDlg.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
+#include "widgets/ui/OperationLogView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +33,8 @@ protected:
     void SetUp() override
     {
         qputenv("KESTRIX_HOME", m_home.path().toUtf8());
+        // A refresh (the page asks for one after an activation) finds no adapter at all.
+        m_service.setPlatform(m_network, m_adapters);
         m_panel = std::make_unique<IpcMainPanel>(nullptr, &m_service);
         m_page = m_panel->networkPanel();
         m_page->setAsker([this](MessageTipBox::Kind kind, const QString&, const QString& text) {
@@ -62,6 +68,41 @@ protected:
 
     void checkAll() { m_panel->networkTable()->onSelectAllCheckBoxClicked(true); }
 
+    QString macOf(int camera) const
+    {
+        return QStringLiteral("AA:BB:CC:00:01:%1").arg(camera + 1, 2, 16, QLatin1Char('0')).toUpper();
+    }
+
+    // Sends go out without an adapter and are kept; the answers come when a test plays them.
+    void keepSends()
+    {
+        m_page->modifyBatch().setSender([this](const ZvIpcInfo& request) {
+            m_sent.push_back(request);
+            return 0;
+        });
+    }
+    void answer(int camera, int result)
+    {
+        ZvspCameraEvent event;
+        event.event = ZvspEvent::RawModify;
+        ZvMac::fromColonText(macOf(camera), event.record.mac);
+        event.record.result = result;
+        emit m_service.ipcModifyAnswered(event);
+    }
+    QStringList logLines() const
+    {
+        QStringList lines;
+        const QTableWidget* log = m_panel->operationLog()->table();
+        for (int row = 0; row < log->rowCount(); ++row)
+            lines << log->item(row, 2)->text();
+        return lines;
+    }
+    QString result(int camera) const
+    {
+        IpcDeviceTable* table = m_panel->networkTable();
+        return table->cellText(macOf(camera), table->columnOfKind(DeviceColumn::Kind::Result));
+    }
+
     void fill(const QString& name, const QString& ip)
     {
         const std::pair<const char*, QString> fields[] = {
@@ -76,10 +117,13 @@ protected:
     }
 
     QTemporaryDir m_home;
+    MemoryCaptureNetwork m_network;
+    ZvspFixedAdapterTable m_adapters;
     DiscoveryService m_service;
     std::unique_ptr<IpcMainPanel> m_panel;
     IpcNetworkPanel* m_page = nullptr;
     std::vector<Told> m_told;
+    std::vector<ZvIpcInfo> m_sent;
     bool m_confirm = true;
     int m_cameras = 0;
 };
@@ -140,28 +184,6 @@ TEST_F(NetworkPage, TwoCamerasStartingAtAThirdOnesAddressAreRefused)
     EXPECT_TRUE(m_page->modifyBatch().outcomes().isEmpty());
 }
 
-TEST_F(NetworkPage, NamesAreKeptOrNumberedInTableOrder)
-{
-    addCameras(3, QStringLiteral("old"));
-    checkAll();
-    fill(QString(), QStringLiteral("198.18.3.20"));
-    m_page->on_modifyButton_clicked();
-    ASSERT_EQ(m_page->modifyBatch().outcomes().size(), 3);
-    for (const IpcModifyBatch::Outcome& outcome : m_page->modifyBatch().outcomes())
-        EXPECT_EQ(ZvText::read(outcome.request.deviceName), QStringLiteral("old"));
-    // Nothing is listening here, so every send fails at once and the batch ends.
-    while (m_page->modifyBatch().isRunning())
-        QCoreApplication::processEvents();
-
-    fill(QStringLiteral("Door {n}"), QStringLiteral("198.18.3.20"));
-    m_page->on_modifyButton_clicked();
-    const auto outcomes = m_page->modifyBatch().outcomes();
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(
-            ZvText::read(outcomes.value(QStringLiteral("AA:BB:CC:00:01:0%1").arg(i)).request.deviceName),
-            QStringLiteral("Door %1").arg(i));
-}
-
 TEST_F(NetworkPage, RefusesANameWithAPercentSignAndFocusesIt)
 {
     addCameras(1);
@@ -205,25 +227,161 @@ TEST_F(NetworkPage, ExportKeepsANameWithACommaInOneField)
     });
     m_page->on_exportBtnClicked();
     ASSERT_EQ(m_told.size(), 1u);
-    EXPECT_EQ(m_told[0].text, QStringLiteral("Export Done."));
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Export Done.\n2 cameras written to ") + path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const CsvText::Table table = CsvText::parse(QString::fromUtf8(file.readAll()));
     ASSERT_EQ(table.rows.size(), 3);
     for (const QStringList& row : table.rows)
         EXPECT_EQ(row.size(), 12);
+    EXPECT_EQ(table.rows[0], (QStringList{"No.", "Device Name", "Status", "MAC", "IP", "Port", "Netmask",
+                                          "Gateway", "Model", "Version", "SN", "Hardware Version"}));
+    EXPECT_EQ(table.rows[1][0], QStringLiteral("1"));
+    EXPECT_EQ(table.rows[2][0], QStringLiteral("2"));
     EXPECT_EQ(table.rows[1][1], QStringLiteral("Gate, north"));
     EXPECT_EQ(table.rows[1][3], QStringLiteral("AA:BB:CC:00:01:01"));
 }
 
-TEST_F(NetworkPage, ActivatedCamerasAreNotActivatedAgain)
+TEST_F(NetworkPage, ActivationSkipsActiveCamerasAndSaysHowMany)
 {
-    addCameras(1, QStringLiteral("new"), 0);
     addCameras(1, QStringLiteral("old"), 1);
     checkAll();
     m_page->on_activateBtnClicked();
     ASSERT_EQ(m_told.size(), 1u);
-    EXPECT_EQ(m_told[0].text, QStringLiteral("The activated Camera is not allowed to reactivate."));
+    EXPECT_EQ(
+        m_told[0].text,
+        QStringLiteral("The activated Camera is not allowed to reactivate.\nAlready active, skipped: 1"));
+
+    addCameras(2, QStringLiteral("new"), 0);
+    checkAll();
+    m_told.clear();
+    m_page->on_activateBtnClicked();
+    EXPECT_TRUE(m_told.empty());
+    EXPECT_NE(m_page->findChild<ActivationDlg*>(), nullptr) << "the two inactive cameras go ahead";
+    EXPECT_EQ(logLines().last(), QStringLiteral("Already active, skipped: 1"));
+}
+
+TEST_F(NetworkPage, ABatchStaysBusyUntilEveryCameraAnsweredAndShowsEachResult)
+{
+    addCameras(3);
+    checkAll();
+    keepSends();
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sent.size() == 3u; }));
+    for (int camera = 0; camera < 3; ++camera)
+        EXPECT_EQ(result(camera), QStringLiteral("Pending"));
+
+    // Everything is sent, nothing answered yet: a second press is refused out loud.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_page->isBusy());
+    m_told.clear();
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Please wait a moment util the progress bar disapear."));
+    EXPECT_EQ(m_sent.size(), 3u);
+
+    m_told.clear();
+    answer(0, ZvIpcInfo::Success);
+    answer(1, ZvIpcInfo::TimedOut);
+    EXPECT_TRUE(m_page->isBusy());
+    answer(2, ZvIpcInfo::Success);
+    EXPECT_FALSE(m_page->isBusy());
+    EXPECT_EQ(result(0), QStringLiteral("OK"));
+    EXPECT_TRUE(result(1).startsWith(QStringLiteral("Failed: "))) << result(1).toStdString();
+    EXPECT_EQ(result(2), QStringLiteral("OK"));
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Total Modify: 3   Success: 2  Fail: 1"));
+    EXPECT_EQ(logLines().last(), m_told[0].text);
+}
+
+TEST_F(NetworkPage, AFailedSendIsLoggedOnce)
+{
+    addCameras(2);
+    checkAll();
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked(); // the service has no adapter: every send fails
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isBusy(); }));
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.count(QStringLiteral("[%1] Fail to modify device information.").arg(macOf(0))), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("[%1] Fail to modify device information.").arg(macOf(1))), 1);
+    EXPECT_EQ(result(1), QStringLiteral("Failed: Fail to modify device information."));
+}
+
+TEST_F(NetworkPage, HiddenCheckedCamerasAreNamedInTheQuestion)
+{
+    addCameras(2, QStringLiteral("lobby"));
+    addCameras(1, QStringLiteral("garage"));
+    checkAll();
+    m_panel->networkTable()->searchItem(QStringLiteral("lobby"));
+    keepSends();
+    m_confirm = false;
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("3 devices will be modified. Continue?\n1 of them are hidden by "
+                                             "the search: ") +
+                                  macOf(2));
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(NetworkPage, NamesAreKeptOrNumberedInTableOrder)
+{
+    addCameras(1, QStringLiteral("north"));
+    addCameras(1, QStringLiteral("south"));
+    checkAll();
+    keepSends();
+    const struct
+    {
+        const char* entered;
+        QStringList sent;
+    } cases[] = {{"", {"north", "south"}}, {"Door {n}", {"Door 1", "Door 2"}}, {"Door", {"Door", "Door"}}};
+    for (const auto& c : cases) {
+        m_sent.clear();
+        fill(QString::fromUtf8(c.entered), QStringLiteral("198.18.3.20"));
+        m_page->on_modifyButton_clicked();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_sent.size() == 2u; }));
+        QStringList names;
+        for (const ZvIpcInfo& request : m_sent)
+            names << ZvText::read(request.deviceName);
+        EXPECT_EQ(names, c.sent) << c.entered;
+        answer(0, ZvIpcInfo::Success);
+        answer(1, ZvIpcInfo::Success);
+    }
+}
+
+TEST_F(NetworkPage, AnEmptyFieldIsNamedInTheMessage)
+{
+    addCameras(1);
+    checkAll();
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
+    m_page->findChild<QLineEdit*>(QStringLiteral("netmaskLineEdit"))->clear();
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0].text, QStringLiteral("Netmask: Field can't be empty."));
+}
+
+TEST_F(NetworkPage, CamerasActivatedThisSessionAreAddressedWithTheirNewPassword)
+{
+    addCameras(2, QStringLiteral("new"), 0);
+    checkAll();
+    m_page->on_activateBtnClicked();
+    m_page->slot_activationSave(QStringLiteral("Fresh-pw-77"), false, 0, {}, {}, 1, {}, {}, 2, {}, {}, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isBusy(); }));
+    // The first camera took the password (the link is played here), the second did not.
+    emit m_page->activationRun().settled(macOf(0), false, IpcActivationRun::Succeeded, QString());
+
+    keepSends();
+    m_told.clear();
+    fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
+    m_page->on_modifyButton_clicked();
+    ASSERT_EQ(m_told.size(), 2u);
+    EXPECT_TRUE(m_told[1].text.startsWith(
+        QStringLiteral("Cameras activated in this session with another password than the one "
+                       "entered above: 1.")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sent.size() == 2u; }));
+    EXPECT_EQ(ZvText::read(m_sent[0].password), QStringLiteral("Fresh-pw-77"));
+    EXPECT_EQ(ZvText::read(m_sent[1].password), QStringLiteral("Secret-123"));
 }
 
 // A refresh that the busy counter refuses is not announced as one. The service searches a PC without

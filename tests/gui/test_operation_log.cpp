@@ -1,5 +1,4 @@
 #include "ModalAnswer.h"
-#include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/LogThread.h"
 #include "base/OperationLogLine.h"
@@ -132,20 +131,15 @@ TEST(OperationLogLines, FileLoggerAndSavedFormats)
     EXPECT_EQ(OperationLogLine::savedLine("3", "stamp", "text", "ok", false), QStringLiteral("text  ok\r\n"));
 }
 
-TEST_F(OperationLog, TheLoggingBuildAlsoWritesEachEntryToTheDayFile)
+// In every build, not only the logging one; the day file is the day of the entry's own time stamp.
+TEST_F(OperationLog, EachEntryIsAlsoWrittenToTheFileOfItsDay)
 {
-    AppConfig config = AppConfig::current();
-    config.compileMode = 2;
-    AppConfig::setCurrent(config);
     LogThread* logger = LogThread::createInstance();
     emit panel.sig_LOG(QStringLiteral("Modify 10.0.0.5"), false, QStringLiteral("100%"), true);
     emit panel.sig_LOG(QStringLiteral("plain"), false, QStringLiteral("ok"), false);
     logger->aboutToStopThread();
-    config.compileMode = 0;
-    AppConfig::setCurrent(config);
 
-    QFile file(logger->logDirectory() + QDate::currentDate().toString(QStringLiteral("/yyyy-MM-dd")) +
-               QStringLiteral(".log"));
+    QFile file(logger->logDirectory() + QStringLiteral("/2026-03-04.log"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     EXPECT_EQ(file.readAll(),
               QByteArray("[IPC]2026-03-04 05:06:07  Modify 10.0.0.5  100%\n[IPC]plain  ok\n"));

@@ -108,8 +108,10 @@ TEST(DiscoveryLan, EveryDeviceOfTwoHundredAppearsOnce)
     service.setAdapterNames(SimLanChild::adapters());
     QHash<QString, int> inserted;
     QSet<QString> nvrs;
-    QObject::connect(service.lists(), &IpcDeviceLists::insertIpcItem,
-                     [&](ZvIpcInfoEx* item) { ++inserted[item->mac()]; });
+    QObject::connect(service.lists(), &IpcDeviceLists::insertIpcItems, [&](const QList<ZvIpcInfoEx*>& items) {
+        for (ZvIpcInfoEx* item : items)
+            ++inserted[item->mac()];
+    });
     QObject::connect(&service, &DiscoveryService::nvrFound,
                      [&](const ZvNvrCtrl& nvr) { nvrs.insert(ZvMac::normalized(nvr.mac())); });
     service.start();

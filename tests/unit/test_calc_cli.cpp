@@ -1,15 +1,12 @@
-// Runs "kestrix-cli calc" as a user would and checks that it answers with the numbers and messages
-// of the model the pages use.
-#include "calculator/CalcArguments.h"
-#include "calculator/CalculatorPlans.h"
-#include "calculator/DiskFormulas.h"
-#include "calculator/RecorderCatalogue.h"
+// Runs "kestrix-cli calc" as a user would and checks its numbers against values worked out by hand
+// and its messages against the pages' texts.
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,63 +37,39 @@ QStringList words(const char* text)
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-QList<DiskFormulas::ChannelRow> channelsOf(const QStringList& args)
-{
-    QList<DiskFormulas::ChannelRow> rows;
-    QString error;
-    for (int i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--channel"))
-            rows << *CalcArguments::parseDiskChannel(args[i + 1], error);
-    }
-    return rows;
-}
-
 } // namespace
 
-TEST(CalcCli, DiskAnswersMatchTheModel)
+// Expected values worked by hand from the disk formulas (space: kbit = total x seconds a day x days,
+// GB = kbit / 1000 / 1000 / 8 x 0.93; time: seconds = GB x 8e6 / total / 0.93, whole days + 1).
+TEST(CalcCli, DiskAnswersAsWorkedByHand)
 {
     struct Case
     {
         const char* args;
-        qint64 hours, amount;
-        bool byDays;
+        const char* key1;
+        qint64 value1;
+        const char* key2;
+        qint64 value2;
     };
     const Case cases[] = {
-        {"--channel 4096 --hours 24 --days 30", 24, 30, true},
-        {"--channel 2048:30% --channel 4096 --channel 512:50 --hours 12 --days 7", 12, 7, true},
-        {"--channel 4096 --disk-gb 2048", 24, 2048, false},
-        {"--channel 16:10 --channel 16384 --hours 8 --disk-gb 67000000", 8, 67000000, false},
+        // 4096 x 86400 x 30 = 10 616 832 000 kbit -> 1234.21 GB -> 1234 GB, 2 TB.
+        {"disk --channel 4096 --hours 24 --days 30", "gb", 1234, "tb", 2},
+        // 2048 x 0.3 = 614 (whole kbps after each channel) + 4096 + 512 x 0.5 = 4966 kbps;
+        // 4966 x 43200 x 7 = 1 501 718 400 kbit -> 174.57 GB -> 175 GB, 1 TB.
+        {"disk --channel 2048:30% --channel 4096 --channel 512:50 --hours 12 --days 7", "gb", 175, "tb", 1},
+        // 2048 GB x 8e6 / 4096 = 4 000 000 s / 0.93 = 4 301 075 s = 49 whole days: 50 days, 7 weeks.
+        {"disk --channel 4096 --disk-gb 2048", "days", 50, "weeks", 7},
+        // 100 GB x 8e6 / 1024 = 781 250 s / 0.93 = 840 053 s; 10 h a day: 23 whole days -> 24 days, 3 weeks.
+        {"disk --channel 1024 --hours 10 --disk-gb 100", "days", 24, "weeks", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const QStringList args = words(c.args);
-        const CliRun run =
-            runCalc(QStringList{QStringLiteral("disk")} + args + QStringList{QStringLiteral("--json")});
+        const CliRun run = runCalc(words(c.args) + QStringList{QStringLiteral("--json")});
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
         const QJsonObject answer = run.json.object();
-        const QList<DiskFormulas::ChannelRow> rows = channelsOf(args);
-        if (c.byDays) {
-            const auto space = DiskFormulas::diskSpaceForRecordTime(rows, rows.size(), c.amount, c.hours);
-            EXPECT_EQ(answer.value(QStringLiteral("gb")).toVariant().toLongLong(), space.displayedGb);
-            EXPECT_EQ(answer.value(QStringLiteral("tb")).toVariant().toLongLong(), space.displayedTb);
-        } else {
-            const auto time = DiskFormulas::recordTimeForDiskSpace(rows, rows.size(), c.amount, c.hours);
-            EXPECT_EQ(answer.value(QStringLiteral("days")).toVariant().toULongLong(), time.days);
-            EXPECT_EQ(answer.value(QStringLiteral("weeks")).toVariant().toULongLong(), time.weeks);
-            EXPECT_EQ(answer.value(QStringLiteral("months")).toVariant().toULongLong(), time.months);
-        }
+        EXPECT_EQ(answer.value(QLatin1String(c.key1)).toVariant().toLongLong(), c.value1);
+        EXPECT_EQ(answer.value(QLatin1String(c.key2)).toVariant().toLongLong(), c.value2);
     }
-    // The worked cases, as a planner reads them.
-    EXPECT_EQ(runCalc(words("disk --channel 4096 --days 30 --json"))
-                  .json.object()
-                  .value(QStringLiteral("gb"))
-                  .toInt(),
-              1234);
-    EXPECT_EQ(runCalc(words("disk --channel 4096 --disk-gb 2048 --json"))
-                  .json.object()
-                  .value(QStringLiteral("days"))
-                  .toInt(),
-              50);
 }
 
 TEST(CalcCli, CapacityAnswersMatchTheModel)
@@ -122,27 +95,27 @@ TEST(CalcCli, CapacityAnswersMatchTheModel)
     }
 }
 
-TEST(CalcCli, RecorderAssignmentMatchesThePacking)
+// 36 cameras of 2048+512 and 3 of 0+1024 on a 16-channel, 81920 kbps recorder, first fit in row order:
+// the channels run out first (16 x 2560 = 40960 kbps), so 16 and 16 of the first row, then the last 4
+// with the 3 of the second row: 3 recorders.
+TEST(CalcCli, RecorderAssignmentAsWorkedByHand)
 {
     const CliRun run = runCalc(words("nvr --model KX-N1601 --cameras 2048+512:36 --cameras 0+1024:3 --json"));
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    const auto expected =
-        CalculatorPlans::recorderCount(2, {{1, 2048, 512, 36}, {2, 0, 1024, 3}}, QStringLiteral("KX-N1601"));
     const QJsonObject answer = run.json.object();
-    EXPECT_EQ(answer.value(QStringLiteral("recorders")).toInt(), expected.recorders);
+    EXPECT_EQ(answer.value(QStringLiteral("recorders")).toInt(), 3);
+    const QVector<QVector<QPair<int, int>>> placed = {{{1, 16}}, {{1, 16}}, {{1, 4}, {2, 3}}};
+    const int channelsUsed[] = {16, 16, 7};
     const QJsonArray blocks = answer.value(QStringLiteral("assignment")).toArray();
-    ASSERT_EQ(blocks.size(), expected.packing.size());
+    ASSERT_EQ(blocks.size(), 3);
     for (int i = 0; i < blocks.size(); ++i) {
-        const QJsonArray placed = blocks[i].toObject().value(QStringLiteral("cameras")).toArray();
-        ASSERT_EQ(placed.size(), expected.packing[i].size());
-        for (int j = 0; j < placed.size(); ++j) {
-            EXPECT_EQ(placed[j].toObject().value(QStringLiteral("row")).toInt(),
-                      expected.packing[i][j].first);
-            EXPECT_EQ(placed[j].toObject().value(QStringLiteral("cameras")).toInt(),
-                      expected.packing[i][j].second);
+        const QJsonArray cameras = blocks[i].toObject().value(QStringLiteral("cameras")).toArray();
+        ASSERT_EQ(cameras.size(), placed[i].size()) << i;
+        for (int j = 0; j < cameras.size(); ++j) {
+            EXPECT_EQ(cameras[j].toObject().value(QStringLiteral("row")).toInt(), placed[i][j].first);
+            EXPECT_EQ(cameras[j].toObject().value(QStringLiteral("cameras")).toInt(), placed[i][j].second);
         }
-        EXPECT_EQ(blocks[i].toObject().value(QStringLiteral("channelsUsed")).toInt(),
-                  expected.loads[i].channelsUsed);
+        EXPECT_EQ(blocks[i].toObject().value(QStringLiteral("channelsUsed")).toInt(), channelsUsed[i]);
     }
 }
 
@@ -186,16 +159,24 @@ TEST(CalcCli, RefusalsAndWrongUsage)
               QStringLiteral("Please Select IPC Bitrate!"));
 }
 
+// The catalogue is product data: 36 models, each carrying one of the eleven (channels, bandwidth) pairs
+// of the recorder range, and every pair carried by some model.
 TEST(CalcCli, ListsTheCatalogue)
 {
     const CliRun run = runCalc(words("models --json"));
     ASSERT_EQ(run.exitCode, 0);
+    const QSet<QPair<int, int>> pairs = {{4, 20480},   {4, 40960},   {8, 40960},   {8, 81920},
+                                         {9, 92160},   {16, 81920},  {16, 163840}, {32, 98304},
+                                         {32, 327680}, {48, 327680}, {64, 327680}};
     const QJsonArray models = run.json.array();
-    ASSERT_EQ(models.size(), recorderCatalogue().size());
-    for (int i = 0; i < models.size(); ++i) {
-        EXPECT_EQ(models[i].toObject().value(QStringLiteral("model")).toString(),
-                  recorderCatalogue()[i].name);
-        EXPECT_EQ(models[i].toObject().value(QStringLiteral("bandwidthKbps")).toInt(),
-                  recorderCatalogue()[i].bandwidthKbps);
+    EXPECT_EQ(models.size(), 36);
+    QSet<QPair<int, int>> seen;
+    for (const QJsonValue& model : models) {
+        const QPair<int, int> pair(model.toObject().value(QStringLiteral("channels")).toInt(),
+                                   model.toObject().value(QStringLiteral("bandwidthKbps")).toInt());
+        EXPECT_TRUE(pairs.contains(pair))
+            << model.toObject().value(QStringLiteral("model")).toString().toStdString();
+        seen.insert(pair);
     }
+    EXPECT_EQ(seen, pairs);
 }

@@ -57,8 +57,8 @@ TEST(CameraListCsv, DeviceNameWithACommaStaysOneField)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const CsvText::Table table = CsvText::parse(QString::fromUtf8(file.readAll()));
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[0], CameraListCsv::header());
-    EXPECT_EQ(table.rows[0].size(), 12);
+    EXPECT_EQ(table.rows[0], (QStringList{"No.", "Device Name", "Status", "MAC", "IP", "Port", "Netmask",
+                                          "Gateway", "Model", "Version", "SN", "Hardware Version"}));
     EXPECT_EQ(table.rows[1], row);
     EXPECT_EQ(CameraListCsv::proposedFileName(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 2))),
               QStringLiteral("IPC_List_20240309_070502.csv"));

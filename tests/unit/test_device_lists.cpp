@@ -32,16 +32,28 @@ QString macOf(int index)
 // Everything the lists raised, in order of arrival.
 struct Raised
 {
-    QVector<ZvIpcInfoEx*> inserted, filteredInserted, updated, filteredUpdated, searchDeleted, deleted;
+    QVector<ZvIpcInfoEx*> inserted, filteredInserted, updated, filteredUpdated, filteredDeleted,
+        searchDeleted, deleted;
     int deletedAll = 0;
+    int insertBatches = 0;
 
     explicit Raised(IpcDeviceLists& lists)
     {
         const auto into = [&](QVector<ZvIpcInfoEx*>& list) {
             return [&list](ZvIpcInfoEx* item) { list.append(item); };
         };
-        QObject::connect(&lists, &IpcDeviceLists::insertIpcItem, &m_context, into(inserted));
-        QObject::connect(&lists, &IpcDeviceLists::insertFilterIpcItem, &m_context, into(filteredInserted));
+        QObject::connect(&lists, &IpcDeviceLists::insertIpcItems, &m_context,
+                         [this](const QList<ZvIpcInfoEx*>& items) {
+                             ++insertBatches;
+                             for (ZvIpcInfoEx* item : items)
+                                 inserted.append(item);
+                         });
+        QObject::connect(&lists, &IpcDeviceLists::insertFilterIpcItems, &m_context,
+                         [this](const QList<ZvIpcInfoEx*>& items) {
+                             for (ZvIpcInfoEx* item : items)
+                                 filteredInserted.append(item);
+                         });
+        QObject::connect(&lists, &IpcDeviceLists::deleteFilterIpcItem, &m_context, into(filteredDeleted));
         QObject::connect(&lists, &IpcDeviceLists::updateIpcItem, &m_context, into(updated));
         QObject::connect(&lists, &IpcDeviceLists::updateFilterIpcItem, &m_context, into(filteredUpdated));
         QObject::connect(&lists, &IpcDeviceLists::deleteIpcSearchItem, &m_context, into(searchDeleted));
@@ -115,6 +127,37 @@ TEST(DeviceListsTest, WallClockStepsDoNotAffectLastSeen)
     EXPECT_EQ(t.lists.count(), 1);
 }
 
+TEST(DeviceListsTest, AFlushAnnouncesItsCamerasInOneSignal)
+{
+    Lists t;
+    Raised raised(t.lists);
+    for (int i = 0; i < 40; ++i)
+        t.lists.addOrUpdate(camera(i), false);
+    t.lists.flush();
+    EXPECT_EQ(raised.insertBatches, 1);
+    ASSERT_EQ(raised.inserted.count(), 40);
+    EXPECT_EQ(raised.inserted.first()->mac(), macOf(0)) << "in order of discovery";
+    EXPECT_EQ(raised.filteredInserted.count(), 40);
+    t.lists.flush(); // nothing new: nothing announced
+    EXPECT_EQ(raised.insertBatches, 1);
+}
+
+TEST(DeviceListsTest, AnAnswerWithoutASerialKeepsTheKnownOne)
+{
+    Lists t;
+    ZvIpcInfo full = camera(1);
+    ZvText::copy(full.serialNumber, QStringLiteral("KX0000000042"));
+    t.lists.addOrUpdate(full, false);
+    t.clock.advance(1000);
+    ZvIpcInfo renamed = camera(1);
+    ZvText::copy(renamed.deviceName, QStringLiteral("renamed"));
+    t.lists.addOrUpdate(renamed, false);
+    const ZvIpcInfoEx* item = t.lists.find(macOf(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->deviceName(), QStringLiteral("renamed"));
+    EXPECT_EQ(item->serialNumber(), QStringLiteral("KX0000000042"));
+}
+
 TEST(DeviceListsTest, MacMatchingIgnoresCase)
 {
     Lists t;
@@ -136,10 +179,12 @@ TEST(DeviceListsTest, ExcludedAnswerLeavesOnlyTheFilteredList)
     t.lists.addOrUpdate(camera(1), false);
     EXPECT_EQ(filteredUpdated.count(), 1);
 
-    // Not activated any more: out of the filtered list before it was even announced there.
+    // Not activated any more: out of the filtered list before it was even announced there. Leaving
+    // the filtered list is not falling silent: the full table must keep the camera.
     t.clock.advance(1000);
     t.lists.addOrUpdate(camera(1, 0), true);
-    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(raised.filteredDeleted.count(), 1);
+    EXPECT_EQ(deleted.count(), 0);
     EXPECT_EQ(t.lists.filteredCount(), 0);
     EXPECT_EQ(t.lists.count(), 1);
     t.lists.flush();
@@ -287,7 +332,10 @@ TEST(DeviceListsTest, ConcurrentMergesKeepTheListsConsistent)
 {
     Lists t;
     QHash<ZvIpcInfoEx*, int> announced;
-    QObject::connect(&t.lists, &IpcDeviceLists::insertIpcItem, [&](ZvIpcInfoEx* item) { ++announced[item]; });
+    QObject::connect(&t.lists, &IpcDeviceLists::insertIpcItems, [&](const QList<ZvIpcInfoEx*>& items) {
+        for (ZvIpcInfoEx* item : items)
+            ++announced[item];
+    });
     QObject::connect(&t.lists, &IpcDeviceLists::deleteAllIpcItem, [&] { announced.clear(); });
     std::atomic<bool> running{true};
     std::vector<std::thread> engines;

@@ -2,6 +2,7 @@
 #include "base/Language.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -157,4 +158,20 @@ TEST(IniFile, NeverRewritesAFileItCouldNotReadWhole)
     EXPECT_FALSE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(IniFile::readString(linked, QStringLiteral("Main"), QStringLiteral("Key")),
               QStringLiteral("v"));
+}
+
+// An installed program's folder may be read-only: the choice goes with the other written files.
+TEST(LanguageChoice, IsWrittenWithTheOtherWrittenFiles)
+{
+    QTemporaryDir home;
+    qputenv("KESTRIX_HOME", home.path().toUtf8());
+    setLanguageDirectory(QString());
+    const QString besideProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/Language.ini");
+    const bool existedBeside = QFile::exists(besideProgram);
+    storeLanguageId(1031);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Lang/Language.ini"))));
+    EXPECT_EQ(QFile::exists(besideProgram), existedBeside);
+    EXPECT_EQ(storedLanguageId(), 1031);
+    qunsetenv("KESTRIX_HOME");
 }

@@ -60,8 +60,8 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
         if (!host.isEmpty())
             QHostInfo::lookupHost(host, this, &KestrixTools::lookedUp);
     }
-    if (config.compileMode == 2)
-        LogThread::createInstance();
+    // The operation log is kept on disk in every build, not only the logging one.
+    LogThread::createInstance();
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("mainCentral"));
@@ -229,6 +229,9 @@ void KestrixTools::initCalculator()
         return;
     m_calculator = new CalMainPanel(m_pageHosts[CalculatorPage]);
     m_pageHosts[CalculatorPage]->layout()->addWidget(m_calculator);
+    // The page's own buttons and the navigation column show the same calculator.
+    connect(m_calculator, &CalMainPanel::currentPageChanged, this,
+            [this](int index) { m_left->markSubPage(CalculatorPage, index); });
 }
 
 void KestrixTools::goToPageIpc()

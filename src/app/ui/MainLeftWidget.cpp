@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +37,10 @@ QString nameOf(int page, int subPage)
     return calculatorPageName(subPage);
 }
 
+constexpr int kDesignWidth = 158;
+constexpr int kMaxWidth = 260;
+constexpr int kSideMargins = 2 * 10;
+
 } // namespace
 
 MainLeftWidget::MainLeftWidget(const FeatureFlags& flags, QWidget* parent) : QWidget(parent)
@@ -43,7 +48,7 @@ MainLeftWidget::MainLeftWidget(const FeatureFlags& flags, QWidget* parent) : QWi
     setObjectName(QStringLiteral("MainLeftWidget"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::ClickFocus);
-    setFixedWidth(158);
+    setFixedWidth(kDesignWidth);
 
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("navHeading"));
@@ -142,8 +147,14 @@ void MainLeftWidget::retranslate()
                                 langText(990114, QStringLiteral("Recorders")),
                                 langText(990112, QStringLiteral("Calculator"))};
     m_heading->setText(headings[m_page].toUpper());
-    for (const Entry& each : m_entries)
+    // As wide as the longest name needs in this language (never narrower than the design width), so
+    // that no name is cut off.
+    int width = kDesignWidth;
+    for (const Entry& each : m_entries) {
         each.button->setText(nameOf(each.page, each.subPage));
+        width = std::max(width, each.button->sizeHint().width() + kSideMargins);
+    }
+    setFixedWidth(std::min(width, kMaxWidth));
 }
 
 void MainLeftWidget::focusInEvent(QFocusEvent* event)

@@ -60,6 +60,9 @@ SesrchPage::SesrchPage(QWidget* parent, SecretStore* store)
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("storeNotice"));
+    // The notice takes the room the row has and wraps; it must never widen the window.
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_notice->setWordWrap(true);
     m_notice->hide();
 
     m_debounce = new QTimer(this);

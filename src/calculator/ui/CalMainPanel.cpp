@@ -42,6 +42,7 @@ CalMainPanel::CalMainPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_buttons);
     layout->addLayout(right, 1);
 
+    connect(m_stack, &QStackedWidget::currentChanged, this, &CalMainPanel::currentPageChanged);
     connect(m_buttons, &CalcButtonWidget::calcForIpcBtnClicked, this, [this] { setCurrentPage(IpcPage); });
     connect(m_buttons, &CalcButtonWidget::calcForNvrBtnClicked, this, [this] { setCurrentPage(NvrPage); });
     connect(m_buttons, &CalcButtonWidget::calcForDiskBtnClicked, this, [this] { setCurrentPage(DiskPage); });

@@ -37,6 +37,10 @@ public slots:
     // Re-reads every label of the three calculators in the current language.
     void changeLanguage();
 
+signals:
+    // The calculator shown changed (by its own buttons or by setCurrentPage).
+    void currentPageChanged(int index);
+
 private:
     CalcButtonWidget* m_buttons = nullptr;
     QStackedWidget* m_stack = nullptr;

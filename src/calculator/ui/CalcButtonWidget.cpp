@@ -1,5 +1,7 @@
 #include "calculator/ui/CalcButtonWidget.h"
 
+#include "base/Language.h"
+
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,10 +39,10 @@ void CalcButtonWidget::setCurrentPage(int index)
 
 void CalcButtonWidget::retranslate()
 {
-    m_buttons[0]->setText(tr("IPC Calculator"));
-    m_buttons[1]->setText(tr("NVR Calculator"));
-    m_buttons[2]->setText(tr("Disk Calculator"));
-    m_buttons[0]->setToolTip(tr("Cameras that a set of recorders takes"));
-    m_buttons[1]->setToolTip(tr("Recorders that a set of cameras needs"));
-    m_buttons[2]->setToolTip(tr("Disk space and recording time"));
+    m_buttons[0]->setText(langText(990140, QStringLiteral("IPC Calculator")));
+    m_buttons[1]->setText(langText(990141, QStringLiteral("NVR Calculator")));
+    m_buttons[2]->setText(langText(990142, QStringLiteral("Disk Calculator")));
+    m_buttons[0]->setToolTip(langText(990850, QStringLiteral("Cameras that a set of recorders takes")));
+    m_buttons[1]->setToolTip(langText(990852, QStringLiteral("Recorders that a set of cameras needs")));
+    m_buttons[2]->setToolTip(langText(990851, QStringLiteral("Disk space and recording time")));
 }

@@ -115,11 +115,11 @@ void CalculateForDiskPanel::retranslate()
         DiskChannelTable::retranslateRow(m_table, row);
     m_tabs->setTabText(SpaceGivenTab, langText(103006, QStringLiteral("Disk Space Given")));
     m_tabs->setTabText(TimeGivenTab, langText(103007, QStringLiteral("Record Time Given")));
-    m_addButton->setText(tr("Add"));
-    m_modifyButton->setText(tr("Modify"));
-    m_deleteButton->setText(tr("Delete"));
-    m_deleteAllButton->setText(tr("Delete All"));
-    m_exportButton->setText(tr("Export"));
+    m_addButton->setText(langText(990853, QStringLiteral("Add")));
+    m_modifyButton->setText(langText(990857, QStringLiteral("Modify")));
+    m_deleteButton->setText(langText(990854, QStringLiteral("Delete")));
+    m_deleteAllButton->setText(langText(990855, QStringLiteral("Delete All")));
+    m_exportButton->setText(langText(990856, QStringLiteral("Export")));
     m_selectAll->setText(langText(20010, QStringLiteral("Select All")));
 }
 
@@ -289,7 +289,8 @@ void CalculateForDiskPanel::slt_ExportCalculateResult()
     }
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                  .filePath(DiskExport::defaultFileName(QDateTime::currentDateTime()));
-    const QString path = m_chooseSaveFile(this, tr("Export"), proposed, QStringLiteral("(*.xls)"));
+    const QString path = m_chooseSaveFile(this, langText(990856, QStringLiteral("Export")), proposed,
+                                          QStringLiteral("(*.xls)"));
     if (path.isEmpty())
         return;
     if (!DiskExport::writeText(path, slt_ExportCalculateInfo())) {

@@ -1,5 +1,6 @@
 #include "calculator/ui/DiskCalculationTab.h"
 
+#include "base/Language.h"
 #include "calculator/CalcArguments.h"
 #include "calculator/ui/CalcDialogs.h"
 #include "calculator/ui/CalcWidgets.h"
@@ -21,9 +22,9 @@ DiskCalculationTab::DiskCalculationTab(QWidget* parent) : QWidget(parent)
 
 void DiskCalculationTab::retranslate()
 {
-    m_hoursBefore->setText(tr("RecordTime Per"));
-    m_hoursAfter->setText(tr("Hour(s) Every Day"));
-    m_calculate->setText(tr("Calculate All"));
+    m_hoursBefore->setText(langText(990870, QStringLiteral("RecordTime Per")));
+    m_hoursAfter->setText(langText(990859, QStringLiteral("Hour(s) Every Day")));
+    m_calculate->setText(langText(990858, QStringLiteral("Calculate All")));
 }
 
 qint64 DiskCalculationTab::fieldValue(const QLineEdit* field)

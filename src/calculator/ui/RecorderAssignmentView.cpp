@@ -48,8 +48,8 @@ public:
                       langText(100010, QStringLiteral("Primary Rate:")),
                       langText(100011, QStringLiteral("Second Rate:")),
                       langText(100005, QStringLiteral("Number(pcs)")),
-                      QObject::tr("Channels"),
-                      QObject::tr("Bandwidth")};
+                      langText(990872, QStringLiteral("Channels")),
+                      langText(990871, QStringLiteral("Bandwidth"))};
         if (rowCount() > 0)
             emit dataChanged(index(0), index(rowCount() - 1));
     }

@@ -60,7 +60,12 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
         if (now - item->lastSeen() < 1)
             return;
         item->setLastSeen(now);
+        // Some answers (the UDP document of some firmware) carry no serial number: that is not a
+        // change of the serial, and the table must not blank it until the next full answer.
+        const QString knownSerial = item->serialNumber();
         convertIpcInfo(&record, item);
+        if (item->serialNumber().isEmpty())
+            item->setSerialNumber(knownSerial);
         emit updateIpcItem(item);
 
         std::unique_lock<std::mutex> filtered(m_filteredMutex);
@@ -73,7 +78,7 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
                 std::unique_lock<std::mutex> queue(m_newFilteredMutex);
                 m_newFiltered.removeOne(item);
                 queue.unlock();
-                emit deleteIpcItem(item);
+                emit deleteFilterIpcItem(item);
             } else {
                 emit updateFilterIpcItem(item);
             }
@@ -205,11 +210,16 @@ void IpcDeviceLists::replay()
         std::unique_lock<std::mutex> queue(m_newFilteredMutex);
         m_newFiltered.clear();
     }
+    QList<ZvIpcInfoEx*> items;
+    items.reserve(int(m_all.size()));
     for (const auto& item : m_all)
-        emit insertIpcItem(item.get());
+        items.append(item.get());
+    emit insertIpcItems(items);
     std::unique_lock<std::mutex> filtered(m_filteredMutex);
-    for (ZvIpcInfoEx* item : qAsConst(m_filtered))
-        emit insertFilterIpcItem(item);
+    items = m_filtered;
+    items.detach();
+    filtered.unlock();
+    emit insertFilterIpcItems(items);
 }
 
 void IpcDeviceLists::clear()
@@ -261,15 +271,15 @@ void IpcDeviceLists::flush()
         std::unique_lock<std::mutex> queue(m_newMutex);
         batch.swap(m_new);
     }
-    for (ZvIpcInfoEx* item : qAsConst(batch))
-        emit insertIpcItem(item);
-    batch.clear();
+    if (!batch.isEmpty())
+        emit insertIpcItems(batch);
+    QList<ZvIpcInfoEx*> filteredBatch;
     {
         std::unique_lock<std::mutex> queue(m_newFilteredMutex);
-        batch.swap(m_newFiltered);
+        filteredBatch.swap(m_newFiltered);
     }
-    for (ZvIpcInfoEx* item : qAsConst(batch))
-        emit insertFilterIpcItem(item);
+    if (!filteredBatch.isEmpty())
+        emit insertFilterIpcItems(filteredBatch);
 }
 
 void IpcDeviceLists::sweepTick()

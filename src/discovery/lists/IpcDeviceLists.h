@@ -62,7 +62,7 @@ public:
     int count() const;
     int filteredCount() const;
 
-    // Raises deleteAllIpcItem, then insertIpcItem for every camera and insertFilterIpcItem for every
+    // Raises deleteAllIpcItem, then insertIpcItems with every camera and insertFilterIpcItems with every
     // filtered camera.
     void replay();
     // Empties the four lists (adapter set changed) and raises deleteAllIpcItem.
@@ -79,11 +79,16 @@ public:
     void sweepTick();
 
 signals:
-    void insertIpcItem(ZvIpcInfoEx* item);
-    void insertFilterIpcItem(ZvIpcInfoEx* item);
+    // New cameras, all of one flush (or of a replay) at once, in order of discovery.
+    void insertIpcItems(const QList<ZvIpcInfoEx*>& items);
+    void insertFilterIpcItems(const QList<ZvIpcInfoEx*>& items);
     void updateIpcItem(ZvIpcInfoEx* item);
     void updateFilterIpcItem(ZvIpcInfoEx* item);
+    // The camera no longer qualifies for the filtered list (not activated any more, or out of the local
+    // subnets); it stays in the list of all cameras.
+    void deleteFilterIpcItem(ZvIpcInfoEx* item);
     void deleteIpcSearchItem(ZvIpcInfoEx* item);
+    // The camera fell silent and leaves both lists; the item is destroyed after this.
     void deleteIpcItem(ZvIpcInfoEx* item);
     void deleteAllIpcItem();
 

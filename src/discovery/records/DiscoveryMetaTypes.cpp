@@ -9,6 +9,7 @@ void registerDiscoveryMetaTypes()
 {
     qRegisterMetaType<ZvNvrCtrl>("ZvNvrCtrl");
     qRegisterMetaType<ZvIpcInfoEx*>("ZvIpcInfoEx*");
+    qRegisterMetaType<QList<ZvIpcInfoEx*>>("QList<ZvIpcInfoEx*>");
 }
 
 Q_COREAPP_STARTUP_FUNCTION(registerDiscoveryMetaTypes)

@@ -19,6 +19,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -58,10 +60,20 @@ ActivationDlg::ActivationDlg(PasswordPolicy::Level level, QWidget* parent, Secre
     applyEchoModes();
 
     // A remembered password comes first; otherwise a preset one, if this copy was given one.
-    const QString preset =
-        ActivationSecrets::takePresetFromConfig(AppPaths::filePath(QStringLiteral("config.cfg")));
-    if (!preset.isEmpty())
+    const QString configPath = AppPaths::filePath(QStringLiteral("config.cfg"));
+    const QString preset = ActivationSecrets::presetFromConfig(configPath);
+    if (!preset.isEmpty()) {
+        // The file keeps the preset until the store has it: without a store it must not be lost.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection =
+            connect(m_store, &SecretStore::stored, m_store, [connection, configPath](const QString& key) {
+                if (key != ActivationSecrets::presetKey())
+                    return;
+                ActivationSecrets::blankPresetInConfig(configPath);
+                QObject::disconnect(*connection);
+            });
         m_store->save(ActivationSecrets::presetKey(), preset, true);
+    }
     auto fill = [this](const QString& password) {
         if (password.isEmpty() || !m_password->text().isEmpty())
             return;
@@ -102,6 +114,15 @@ void ActivationDlg::buildForm()
     }
     m_levelText = new QLabel(this);
     m_levelText->setObjectName(QStringLiteral("label_level"));
+    // Room for the longest level word from the start, so that neither the row nor the buttons below
+    // move when a level appears.
+    const QFontMetrics metrics(m_levelText->font());
+    int levelWidth = 0;
+    for (const QString& level :
+         {langText(32040, QStringLiteral("Weak")), langText(32041, QStringLiteral("Medium")),
+          langText(32042, QStringLiteral("High"))})
+        levelWidth = std::max(levelWidth, metrics.horizontalAdvance(level));
+    m_levelText->setMinimumSize(levelWidth + 4, metrics.height());
     meter->addWidget(m_levelText);
     auto* policyTip = new QPushButton(langText(990805, QStringLiteral("Password policy")), this);
     policyTip->setObjectName(QStringLiteral("pwdPolicyTipButton"));
@@ -145,6 +166,9 @@ void ActivationDlg::buildForm()
         m_questions[i]->setObjectName(QStringLiteral("question%1_comboBox").arg(i + 1));
         m_questions[i]->addItems(questions);
         m_questions[i]->setCurrentIndex(i);
+        // The custom question is typed over the last entry; Enter must not add the text as a new entry
+        // (which would leave the custom entry and send an empty question).
+        m_questions[i]->setInsertPolicy(QComboBox::NoInsert);
         m_answers[i] = new QLineEdit(m_questionBox);
         m_answers[i]->setObjectName(QStringLiteral("answer%1_lineEdit").arg(i + 1));
         questionForm->addRow(langText(990812, QStringLiteral("Question %1:")).arg(i + 1), m_questions[i]);
@@ -308,7 +332,7 @@ void ActivationDlg::onSaveBtnClick()
     for (int i = 0; i < 3; ++i) {
         questions[i].type = m_questions[i]->currentIndex();
         if (questions[i].type == PasswordPolicy::kCustomQuestion)
-            questions[i].question = m_questions[i]->currentText().trimmed();
+            questions[i].question = m_questions[i]->lineEdit()->text().trimmed();
         questions[i].answer = m_answers[i]->text();
     }
     if (withQuestions) {

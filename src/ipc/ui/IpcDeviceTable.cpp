@@ -3,7 +3,6 @@
 #include "base/Language.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
-#include "widgets/ui/CenterItemModel.h"
 
 namespace {
 
@@ -32,6 +31,13 @@ IpcTableColumn specialColumn(DeviceColumn::Kind kind, int headerId, const char* 
     return column;
 }
 
+IpcTableColumn resultColumn()
+{
+    IpcTableColumn column = specialColumn(DeviceColumn::Kind::Result, 990834, "Result", 90);
+    column.column.sample = QStringLiteral("Failed: timed out");
+    return column;
+}
+
 } // namespace
 
 IpcDeviceTable::IpcDeviceTable(const QVector<IpcTableColumn>& columns, const QString& logTag, QWidget* parent)
@@ -46,14 +52,19 @@ void IpcDeviceTable::retranslate()
 {
     DeviceTable::retranslate();
     const QString previousActive = m_activeText;
+    const QString previousInactive = m_inactiveText;
     m_activeText = langText(32018, QStringLiteral("active"));
     m_inactiveText = langText(32019, QStringLiteral("Inactive"));
     const int status = m_fields.indexOf(IpcField::Status);
     if (status < 0)
         return;
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        QStandardItem* cell = model()->item(row, status);
-        cell->setText(cell->text() == previousActive ? m_activeText : m_inactiveText);
+    for (const QString& key : keys()) {
+        // Other texts (a row marked modified) are the page's and stay as they are.
+        const QString text = cellText(key, status);
+        if (text == previousActive)
+            setCellText(key, status, m_activeText);
+        else if (text == previousInactive)
+            setCellText(key, status, m_inactiveText);
     }
 }
 
@@ -69,6 +80,8 @@ DeviceTableLayout IpcDeviceTable::layoutOf(const QVector<IpcTableColumn>& column
             layout.addressColumn = i;
         else if (columns[i].field == IpcField::Port)
             layout.portColumn = i;
+        else if (columns[i].field == IpcField::Status)
+            layout.resultShownAfter = i;
     }
     return layout;
 }
@@ -93,6 +106,7 @@ QVector<IpcTableColumn> IpcDeviceTable::networkPageColumns()
         specialColumn(Kind::WebPage, 63039, "Webpage", 56),
         textColumn(IpcField::SerialNumber, 110009, "SN", "KX0000000000"),
         specialColumn(Kind::Order, 0, "", 0),
+        resultColumn(),
     };
 }
 
@@ -176,10 +190,21 @@ void IpcDeviceTable::insertItem(ZvIpcInfoEx* item)
         insertRow(rowFor(*item));
 }
 
+void IpcDeviceTable::insertItems(const QList<ZvIpcInfoEx*>& items)
+{
+    QVector<DeviceRow> rows;
+    rows.reserve(items.size());
+    for (const ZvIpcInfoEx* item : items) {
+        if (item)
+            rows.append(rowFor(*item));
+    }
+    insertRows(rows);
+}
+
 void IpcDeviceTable::updateItem(ZvIpcInfoEx* item)
 {
     if (item)
-        updateRow(rowFor(*item));
+        insertRow(rowFor(*item));
 }
 
 void IpcDeviceTable::deleteItem(ZvIpcInfoEx* item)
@@ -191,14 +216,14 @@ void IpcDeviceTable::deleteItem(ZvIpcInfoEx* item)
 void IpcDeviceTable::attach(IpcDeviceLists* lists, bool filtered)
 {
     if (filtered) {
-        connect(lists, &IpcDeviceLists::insertFilterIpcItem, this, &IpcDeviceTable::insertItem);
+        connect(lists, &IpcDeviceLists::insertFilterIpcItems, this, &IpcDeviceTable::insertItems);
         connect(lists, &IpcDeviceLists::updateFilterIpcItem, this, &IpcDeviceTable::updateItem);
+        connect(lists, &IpcDeviceLists::deleteFilterIpcItem, this, &IpcDeviceTable::deleteItem);
     } else {
-        connect(lists, &IpcDeviceLists::insertIpcItem, this, &IpcDeviceTable::insertItem);
+        connect(lists, &IpcDeviceLists::insertIpcItems, this, &IpcDeviceTable::insertItems);
         connect(lists, &IpcDeviceLists::updateIpcItem, this, &IpcDeviceTable::updateItem);
     }
     connect(lists, &IpcDeviceLists::deleteIpcItem, this, &IpcDeviceTable::deleteItem);
     connect(lists, &IpcDeviceLists::deleteAllIpcItem, this, &IpcDeviceTable::deleteAllItem);
-    for (ZvIpcInfoEx* item : filtered ? lists->filteredItems() : lists->allItems())
-        insertItem(item);
+    insertItems(filtered ? lists->filteredItems() : lists->allItems());
 }

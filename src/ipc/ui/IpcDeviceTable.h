@@ -40,13 +40,17 @@ class IpcDeviceTable : public DeviceTable
 public:
     IpcDeviceTable(const QVector<IpcTableColumn>& columns, const QString& logTag, QWidget* parent = nullptr);
 
-    // The 16 columns of the network page, the reference layout of the camera tables.
+    // The columns of the network page, the reference layout of the camera tables: the 16 of the camera
+    // table and the result of the last batch operation.
     static QVector<IpcTableColumn> networkPageColumns();
 
     // Connects the table to the full (or the filtered) camera list and fills it with what the lists
-    // already hold.
+    // already hold. A filtered table also drops the cameras that leave the filtered list.
     void attach(IpcDeviceLists* lists, bool filtered);
     DeviceRow rowFor(const ZvIpcInfoEx& item) const;
+
+    // The column of a camera value, -1 when the table does not show it.
+    int columnOf(IpcField field) const { return m_fields.indexOf(field); }
 
     // "1d 02:03:04" for a running time in seconds.
     static QString uptimeText(qint64 seconds);
@@ -55,6 +59,9 @@ public:
 
 public slots:
     void insertItem(ZvIpcInfoEx* item);
+    void insertItems(const QList<ZvIpcInfoEx*>& items);
+    // Rewrites the camera's row, or adds it when the table does not have it (a camera that came back
+    // into a list is announced by its next answer).
     void updateItem(ZvIpcInfoEx* item);
     void deleteItem(ZvIpcInfoEx* item);
 

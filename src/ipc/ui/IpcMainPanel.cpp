@@ -57,16 +57,9 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_splitter);
 
-    IpcDeviceLists* cameras = lists();
-    connect(cameras, &IpcDeviceLists::insertIpcItem, this, &IpcMainPanel::insertIpcItem);
-    connect(cameras, &IpcDeviceLists::insertFilterIpcItem, this, &IpcMainPanel::insertFilterIpcItem);
-    connect(cameras, &IpcDeviceLists::updateIpcItem, this, &IpcMainPanel::updateIpcItem);
-    connect(cameras, &IpcDeviceLists::updateFilterIpcItem, this, &IpcMainPanel::updateFilterIpcItem);
-    connect(cameras, &IpcDeviceLists::deleteIpcSearchItem, this, &IpcMainPanel::deleteIpcSearchItem);
-    connect(cameras, &IpcDeviceLists::deleteIpcItem, this, &IpcMainPanel::deleteIpcItem);
-    connect(cameras, &IpcDeviceLists::deleteAllIpcItem, this, &IpcMainPanel::deleteAllIpcItem);
+    // The camera pages' tables take their rows from the lists themselves: one feed, not a relay.
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
-    m_networkTable->attach(cameras, false);
+    m_networkTable->attach(lists(), false);
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
 
     // A refresh blocks further ones for a few seconds: the countdown lowers the busy counter once a second.
@@ -118,7 +111,7 @@ QWidget* IpcMainPanel::buildNetworkPage()
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addWidget(tools);
-    m_networkPanel = new IpcNetworkPanel(*this, *m_networkTable, page);
+    m_networkPanel = new IpcNetworkPanel(*m_service, *this, *m_networkTable, page);
     box->addWidget(m_networkPanel);
     box->addWidget(m_networkTable, 1);
     return page;
@@ -198,6 +191,16 @@ void IpcMainPanel::onStackWidgetChanged(int stackIndex)
 void IpcMainPanel::showMessageBox(const QString& title, const QString& text)
 {
     MessageTipBox::information(this, title, text);
+}
+
+void IpcMainPanel::writeLog(const QString& text, bool failure)
+{
+    emit sig_LOG(text, failure, QString(), true);
+}
+
+void IpcMainPanel::requestRefresh()
+{
+    on_refresh();
 }
 
 void IpcMainPanel::on_refresh()

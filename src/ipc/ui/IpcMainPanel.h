@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipc/ui/IpcPageHost.h"
+
 #include <QHash>
 #include <QWidget>
 #include <memory>
@@ -14,11 +16,10 @@ class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
-class ZvIpcInfoEx;
 
 // The camera page: discovery (one engine per adapter and the camera lists), the stack of camera
 // sub-pages that the navigation selects, and the operation log every camera page writes to.
-class IpcMainPanel : public QWidget
+class IpcMainPanel : public QWidget, public IpcPageHost
 {
     Q_OBJECT
 
@@ -52,20 +53,15 @@ public:
     void setSubPageWidget(int index, QWidget* page);
     QWidget* subPageWidget(int index) const;
 
-    QString userName() const { return m_user; }
-    QString password() const { return m_password; }
+    QString userName() const override { return m_user; }
+    QString password() const override { return m_password; }
+    void writeLog(const QString& text, bool failure) override;
+    void requestRefresh() override;
     QString searchText() const { return m_search; }
 
     void retranslate();
 
 signals:
-    void insertIpcItem(ZvIpcInfoEx* item);
-    void insertFilterIpcItem(ZvIpcInfoEx* item);
-    void updateIpcItem(ZvIpcInfoEx* item);
-    void updateFilterIpcItem(ZvIpcInfoEx* item);
-    void deleteIpcSearchItem(ZvIpcInfoEx* item);
-    void deleteIpcItem(ZvIpcInfoEx* item);
-    void deleteAllIpcItem();
     void searchThingChanged(const QString& text);
     void showMessage(const QString& title, const QString& text);
     void refresh();

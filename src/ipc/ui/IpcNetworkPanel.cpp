@@ -10,9 +10,7 @@
 #include "ipc/NetworkInputRules.h"
 #include "ipc/PasswordPolicy.h"
 #include "ipc/ui/ActivationDlg.h"
-#include "ipc/ui/IpcMainPanel.h"
-#include "widgets/ui/CenterItemModel.h"
-#include "widgets/ui/SortFilterProxyModel.h"
+#include "ipc/ui/IpcPageHost.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -26,8 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStandardItem>
-#include <QTableView>
 
 namespace {
 
@@ -43,31 +39,25 @@ QString listed(const QStringList& lines)
         .join(QLatin1Char('\n'));
 }
 
-int columnOf(IpcField field)
-{
-    const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].field == field)
-            return i;
-    }
-    return -1;
-}
+// At most this many hidden cameras are named in a confirmation; the rest are counted.
+constexpr int kHiddenNamed = 8;
 
-int numberColumn()
+QString hiddenText(const QStringList& hidden)
 {
-    const QVector<IpcTableColumn> columns = IpcDeviceTable::networkPageColumns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].column.kind == DeviceColumn::Kind::Number)
-            return i;
-    }
-    return -1;
+    QStringList named = hidden.mid(0, kHiddenNamed);
+    if (hidden.size() > kHiddenNamed)
+        named << QStringLiteral("…");
+    return langText(990835, QStringLiteral("%1 of them are hidden by the search: %2"))
+        .arg(hidden.size())
+        .arg(named.join(QStringLiteral(", ")));
 }
 
 } // namespace
 
-IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table, QWidget* parent)
-    : QWidget(parent), m_main(mainPanel), m_table(table), m_modify(*mainPanel.discovery()),
-      m_activation(*mainPanel.discovery()), m_addresses(*mainPanel.discovery())
+IpcNetworkPanel::IpcNetworkPanel(DiscoveryService& service, IpcPageHost& host, IpcDeviceTable& table,
+                                 QWidget* parent)
+    : QWidget(parent), m_service(service), m_host(host), m_table(table), m_modify(service),
+      m_activation(service), m_addresses(service)
 {
     setObjectName(QStringLiteral("IpcNetworkPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -81,13 +71,14 @@ IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table,
     };
     buildForm();
 
-    connect(&m_main, &IpcMainPanel::sig_modifyIpcSuccess, this, &IpcNetworkPanel::slot_modifyIpcSuccess);
-    connect(m_table.view(), &QTableView::clicked, this, &IpcNetworkPanel::tableItemClicked);
+    connect(&m_service, &DiscoveryService::sig_modifyIpcSuccess, this,
+            &IpcNetworkPanel::slot_modifyIpcSuccess);
+    connect(&m_table, &DeviceTable::rowClicked, this, &IpcNetworkPanel::tableItemClicked);
 
-    connect(&m_modify, &IpcModifyBatch::sendFailed, this,
-            [this](const QString&, const QString& text) { log(text, true); });
-    connect(&m_modify, &IpcModifyBatch::allSent, this, [this] { setBusy(false); });
+    // A failed send settles its camera like any answer: it is logged once, with the answers.
     connect(&m_modify, &IpcModifyBatch::deviceAnswered, this, &IpcNetworkPanel::onModifyAnswered);
+    // The page stays busy until every camera has answered or timed out, not only until the last send.
+    connect(&m_modify, &IpcModifyBatch::finished, this, &IpcNetworkPanel::onModifyFinished);
 
     connect(&m_activation, &IpcActivationRun::log, this, &IpcNetworkPanel::log);
     connect(&m_activation, &IpcActivationRun::keyFailure, this, [this](const QString& text) {
@@ -96,9 +87,14 @@ IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table,
     });
     connect(&m_activation, &IpcActivationRun::sig_activateDone, this,
             &IpcNetworkPanel::slot_continueActivate);
+    connect(&m_activation, &IpcActivationRun::settled, this, &IpcNetworkPanel::onActivationSettled);
     connect(&m_activation, &IpcActivationRun::activationSummary, this, [this](const QString& text) {
         log(text, false);
-        ask(MessageTipBox::Kind::Info, 31003, "Information", text);
+        QString shown = text;
+        if (m_skippedActive > 0)
+            shown += QLatin1Char('\n') +
+                     langText(990838, QStringLiteral("Already active, skipped: %1")).arg(m_skippedActive);
+        ask(MessageTipBox::Kind::Info, 31003, "Information", shown);
     });
     connect(&m_activation, &IpcActivationRun::questionsSummary, this, [this](const QString& text) {
         log(text, false);
@@ -107,7 +103,7 @@ IpcNetworkPanel::IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table,
     connect(&m_activation, &IpcActivationRun::finished, this, [this] {
         setBusy(false);
         // The cameras announce their new state in their next search answers.
-        m_main.on_refresh();
+        m_host.requestRefresh();
     });
     retranslate();
 }
@@ -200,7 +196,7 @@ void IpcNetworkPanel::buildForm()
     connect(m_exportButton, &QPushButton::clicked, this, &IpcNetworkPanel::on_exportBtnClicked);
     connect(m_activateButton, &QPushButton::clicked, this, &IpcNetworkPanel::on_activateBtnClicked);
     connect(m_countButton, &QPushButton::clicked, this,
-            [this] { m_table.onSelectAllCheckBoxClicked(m_table.checkedCount() < m_table.modelCount()); });
+            [this] { m_table.onSelectAllCheckBoxClicked(!m_table.allVisibleChecked()); });
 }
 
 void IpcNetworkPanel::retranslate()
@@ -240,7 +236,28 @@ void IpcNetworkPanel::warn(const QString& text)
 
 void IpcNetworkPanel::log(const QString& text, bool failure)
 {
-    emit m_main.sig_LOG(text, failure, QString(), true);
+    m_host.writeLog(text, failure);
+}
+
+void IpcNetworkPanel::warnAbout(const NetworkInputRules::Verdict& verdict)
+{
+    const std::pair<NetworkInputRules::Field, std::pair<QLineEdit*, QLabel*>> fields[] = {
+        {NetworkInputRules::Field::DeviceName, {m_name, m_nameLabel}},
+        {NetworkInputRules::Field::IpAddress, {m_ip, m_ipLabel}},
+        {NetworkInputRules::Field::Netmask, {m_netmask, m_netmaskLabel}},
+        {NetworkInputRules::Field::Gateway, {m_gateway, m_gatewayLabel}},
+        {NetworkInputRules::Field::Port, {m_port, m_portLabel}},
+        {NetworkInputRules::Field::Dns, {m_dns, m_dnsLabel}}};
+    QString text = verdict.message;
+    for (const auto& [field, widgets] : fields) {
+        if (field != verdict.field)
+            continue;
+        widgets.first->setFocus();
+        // "Field can't be empty." does not say which: the field's label in front does.
+        if (verdict.messageId == 90005)
+            text = widgets.second->text() + QLatin1Char(' ') + text;
+    }
+    warn(text);
 }
 
 void IpcNetworkPanel::on_sameIpCheckBox_clicked(bool bCheck)
@@ -255,7 +272,7 @@ QStringList IpcNetworkPanel::targetsWhenIdle()
         warn(langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")));
         return {};
     }
-    const QStringList macs = m_table.checkedKeys();
+    QStringList macs = m_table.checkedKeys();
     if (macs.isEmpty())
         warn(langText(90010, QStringLiteral("Please select one device at least.")));
     return macs;
@@ -266,22 +283,14 @@ void IpcNetworkPanel::on_modifyButton_clicked()
     const QStringList macs = targetsWhenIdle();
     if (macs.isEmpty())
         return;
-    const NetworkInputRules::Credentials credentials{m_main.userName(), m_main.password()};
+    const NetworkInputRules::Credentials credentials{m_host.userName(), m_host.password()};
     const NetworkInputRules::Settings settings{m_name->text(),    m_ip->text(),      m_port->text(),
                                                m_netmask->text(), m_gateway->text(), m_dns->text()};
     NetworkInputRules::CheckOptions options;
     options.emptyNameKeepsCurrent = true;
     const NetworkInputRules::Verdict verdict = NetworkInputRules::check(credentials, settings, options);
     if (!verdict.ok()) {
-        const std::pair<NetworkInputRules::Field, QLineEdit*> fields[] = {
-            {NetworkInputRules::Field::DeviceName, m_name}, {NetworkInputRules::Field::IpAddress, m_ip},
-            {NetworkInputRules::Field::Netmask, m_netmask}, {NetworkInputRules::Field::Gateway, m_gateway},
-            {NetworkInputRules::Field::Port, m_port},       {NetworkInputRules::Field::Dns, m_dns}};
-        for (const auto& [field, edit] : fields) {
-            if (field == verdict.field)
-                edit->setFocus();
-        }
-        warn(verdict.message);
+        warnAbout(verdict);
         return;
     }
     // The whole plan is built and checked before the user is asked, so that the question shows it.
@@ -292,29 +301,32 @@ void IpcNetworkPanel::on_modifyButton_clicked()
         warn(refusal);
         return;
     }
-    const QStringList problems = AddressPlan::applyNames(plan,
-                                                         [this](const QString& mac) {
-                                                             const ZvIpcInfoEx* camera =
-                                                                 m_main.lists()->find(mac);
-                                                             return camera ? camera->deviceName() : QString();
-                                                         }) +
-                                 AddressPlan::check(plan, m_addresses.devices(), sameAddress);
+    const QStringList problems =
+        AddressPlan::applyNames(plan, [this](const QString& mac) { return currentName(mac); }) +
+        AddressPlan::check(plan, m_addresses.devices(), sameAddress);
     if (!problems.isEmpty()) {
         warn(langText(990867, QStringLiteral("Nothing was sent. The address plan has these problems:")) +
              QLatin1Char('\n') + listed(problems));
         return;
     }
-    if (macs.size() > 1 &&
-        !ask(MessageTipBox::Kind::Question, 31003, "Information",
-             langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size()) +
-                 QStringLiteral("\n\n") + listed(AddressPlan::describe(plan))))
-        return;
+    // Every checked camera takes part, also those the search hides: the question says so.
+    const QStringList hidden = m_table.hiddenCheckedKeys();
+    if (macs.size() > 1 || !hidden.isEmpty()) {
+        QString question =
+            langText(85003, QStringLiteral("%1 devices will be modified. Continue?")).arg(macs.size());
+        if (!hidden.isEmpty())
+            question += QLatin1Char('\n') + hiddenText(hidden);
+        question += QStringLiteral("\n\n") + listed(AddressPlan::describe(plan));
+        if (!ask(MessageTipBox::Kind::Question, 31003, "Information", question))
+            return;
+    }
+    const bool activationPasswords = useActivationPasswords(macs);
 
     setBusy(true);
     if (macs.size() == 1) {
         const QString& mac = macs.first();
         const NetworkInputRules::Settings& planned = plan.first().settings;
-        const ZvIpcInfoEx* camera = m_main.lists()->find(mac);
+        const ZvIpcInfoEx* camera = m_service.lists()->find(mac);
         if (camera && IpcModifyRequest::unchanged(*camera, planned)) {
             const QString who = QStringLiteral("[%1] [%2] ").arg(mac, camera->ipv4Address());
             if (!ask(MessageTipBox::Kind::Question, 31003, "Information",
@@ -337,12 +349,54 @@ void IpcNetworkPanel::on_modifyButton_clicked()
             return;
         }
     }
-    if (!m_modify.start(IpcModifyRequest::buildAll(plan, credentials)))
+    QVector<ZvIpcInfo> requests = IpcModifyRequest::buildAll(plan, credentials);
+    useActivationLogins(macs, activationPasswords, requests);
+    for (const QString& mac : macs)
+        m_table.markResult(mac, RowResult::Pending);
+    if (!m_modify.start(requests))
         setBusy(false);
+}
+
+QString IpcNetworkPanel::currentName(const QString& mac) const
+{
+    if (const ZvIpcInfoEx* camera = m_service.lists()->find(mac))
+        return camera->deviceName();
+    return m_table.cellText(mac, m_table.columnOf(IpcField::DeviceName));
+}
+
+bool IpcNetworkPanel::useActivationPasswords(const QStringList& macs)
+{
+    int differing = 0;
+    for (const QString& mac : macs) {
+        const auto it = m_activatedPasswords.constFind(mac);
+        if (it != m_activatedPasswords.constEnd() && *it != m_host.password())
+            ++differing;
+    }
+    if (differing == 0)
+        return false;
+    return ask(
+        MessageTipBox::Kind::Question, 31003, "Information",
+        langText(990836, QStringLiteral("Cameras activated in this session with another password than the "
+                                        "one entered above: %1. Log in to them with the password they "
+                                        "were activated with?"))
+            .arg(differing));
+}
+
+void IpcNetworkPanel::useActivationLogins(const QStringList& macs, bool activationPasswords,
+                                          QVector<ZvIpcInfo>& requests) const
+{
+    if (!activationPasswords)
+        return;
+    for (int k = 0; k < requests.size() && k < macs.size(); ++k) {
+        const auto it = m_activatedPasswords.constFind(macs[k]);
+        if (it != m_activatedPasswords.constEnd())
+            ZvText::copy(requests[k].password, *it);
+    }
 }
 
 void IpcNetworkPanel::onModifyAnswered(const QString& mac, bool succeeded, const QString& message)
 {
+    m_table.markResult(mac, succeeded ? RowResult::Succeeded : RowResult::Failed, message);
     if (!succeeded) {
         log(QStringLiteral("[%1] ").arg(mac) + message, true);
         return;
@@ -357,23 +411,28 @@ void IpcNetworkPanel::onModifyAnswered(const QString& mac, bool succeeded, const
         false);
 }
 
+void IpcNetworkPanel::onModifyFinished(int succeeded, int failed)
+{
+    setBusy(false);
+    const QString text = langText(990837, QStringLiteral("Total Modify: %1   Success: %2  Fail: %3"))
+                             .arg(succeeded + failed)
+                             .arg(succeeded)
+                             .arg(failed);
+    log(text, false);
+    ask(failed > 0 ? MessageTipBox::Kind::Error : MessageTipBox::Kind::Info, 31003, "Information", text);
+}
+
 void IpcNetworkPanel::slot_modifyIpcSuccess(const QString& sMac)
 {
-    {
-        QMutexLocker lock(&m_table.mutex());
-        const int row = m_table.rowOfKey(sMac);
-        if (row < 0)
-            return;
-        if (QStandardItem* status = m_table.model()->item(row, columnOf(IpcField::Status)))
-            status->setText(langText(990822, QStringLiteral("Modified")));
-    }
-    m_table.proxy()->invalidate();
-    m_table.view()->scrollToTop();
+    if (!m_table.setCellText(sMac, m_table.columnOf(IpcField::Status),
+                             langText(990822, QStringLiteral("Modified"))))
+        return;
+    m_table.resortAndScrollToTop();
 }
 
 QString IpcNetworkPanel::rowText(int modelRow, IpcField field) const
 {
-    return m_table.cellText(modelRow, columnOf(field));
+    return m_table.cellText(modelRow, m_table.columnOf(field));
 }
 
 void IpcNetworkPanel::on_exportBtnClicked()
@@ -389,11 +448,16 @@ void IpcNetworkPanel::on_exportBtnClicked()
     if (path.isEmpty())
         return;
     QList<QStringList> rows;
+    // Rows the search hides have no number in the table; they are numbered after the shown ones.
+    int hiddenNumber = m_table.visibleCount();
     for (const QString& mac : macs) {
         const int row = m_table.rowOfKey(mac);
         if (row < 0)
             continue;
-        rows.append({m_table.cellText(row, numberColumn()), rowText(row, IpcField::DeviceName),
+        int number = m_table.viewNumber(mac);
+        if (number == 0)
+            number = ++hiddenNumber;
+        rows.append({QString::number(number), rowText(row, IpcField::DeviceName),
                      rowText(row, IpcField::Status), rowText(row, IpcField::Mac),
                      rowText(row, IpcField::Address), rowText(row, IpcField::Port),
                      rowText(row, IpcField::Netmask), rowText(row, IpcField::Gateway),
@@ -404,7 +468,11 @@ void IpcNetworkPanel::on_exportBtnClicked()
         warn(langText(20068, QStringLiteral("Failed to export.")));
         return;
     }
-    ask(MessageTipBox::Kind::Info, 31003, "Information", langText(20066, QStringLiteral("Export Done.")));
+    ask(MessageTipBox::Kind::Info, 31003, "Information",
+        langText(20066, QStringLiteral("Export Done.")) + QLatin1Char('\n') +
+            langText(990839, QStringLiteral("%1 cameras written to %2"))
+                .arg(rows.size())
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 void IpcNetworkPanel::on_activateBtnClicked()
@@ -413,15 +481,26 @@ void IpcNetworkPanel::on_activateBtnClicked()
     if (macs.isEmpty())
         return;
     PasswordPolicy::Level level = PasswordPolicy::Low;
+    QStringList inactive;
     for (const QString& mac : macs) {
-        const ZvIpcInfoEx* camera = m_main.lists()->find(mac);
-        if (camera && camera->activeStatus() == 1) {
-            warn(langText(85006, QStringLiteral("The activated Camera is not allowed to reactivate.")));
-            return;
-        }
+        const ZvIpcInfoEx* camera = m_service.lists()->find(mac);
+        // Cameras that are active already are left out rather than refusing the whole batch.
+        if (camera && camera->activeStatus() == 1)
+            continue;
+        inactive.append(mac);
         level = std::max(level, PasswordPolicy::levelOfStrengthType(camera ? camera->pwdStrengthType() : -1));
     }
-    m_activationTargets = macs;
+    const int skipped = macs.size() - inactive.size();
+    const QString skippedText = langText(990838, QStringLiteral("Already active, skipped: %1")).arg(skipped);
+    if (inactive.isEmpty()) {
+        warn(langText(85006, QStringLiteral("The activated Camera is not allowed to reactivate.")) +
+             QLatin1Char('\n') + skippedText);
+        return;
+    }
+    m_skippedActive = skipped;
+    if (skipped > 0)
+        log(skippedText, false);
+    m_activationTargets = inactive;
     auto* dialog = new ActivationDlg(level, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
@@ -444,9 +523,15 @@ void IpcNetworkPanel::slot_activationSave(const QString& password, bool bChecked
     const ActivationSettings settings = ActivationSettings::load();
     m_activation.setBatchSize(settings.maxCount);
     m_activation.setIv(settings.iv);
+    m_activationPassword = password;
     setBusy(true);
-    if (!m_activation.start(m_activationTargets, request))
+    for (const QString& mac : qAsConst(m_activationTargets))
+        m_table.markResult(mac, RowResult::Pending);
+    if (!m_activation.start(m_activationTargets, request)) {
         setBusy(false);
+        for (const QString& mac : qAsConst(m_activationTargets))
+            m_table.markResult(mac, RowResult::None);
+    }
 }
 
 void IpcNetworkPanel::slot_activationClose()
@@ -456,21 +541,28 @@ void IpcNetworkPanel::slot_activationClose()
 
 void IpcNetworkPanel::slot_continueActivate(const QMap<QString, int>& results)
 {
-    QMutexLocker lock(&m_table.mutex());
+    const int status = m_table.columnOf(IpcField::Status);
     for (auto it = results.cbegin(); it != results.cend(); ++it) {
-        const int row = m_table.rowOfKey(it.key());
-        if (row < 0)
-            continue;
-        if (QStandardItem* status = m_table.model()->item(row, columnOf(IpcField::Status))) {
-            status->setText(it.value() == IpcActivationRun::Succeeded
+        m_table.setCellText(it.key(), status,
+                            it.value() == IpcActivationRun::Succeeded
                                 ? langText(32018, QStringLiteral("active"))
                                 : langText(32019, QStringLiteral("Inactive")));
-        }
     }
 }
 
-void IpcNetworkPanel::tableItemClicked(const QModelIndex& index)
+void IpcNetworkPanel::onActivationSettled(const QString& mac, bool questions, int result, const QString& text)
 {
-    if (index.isValid() && index.column() == m_table.layout().addressColumn)
-        m_table.tableItemDblClicked(index);
+    const bool succeeded = result == IpcActivationRun::Succeeded;
+    if (!questions && succeeded)
+        m_activatedPasswords.insert(mac, m_activationPassword);
+    // A camera whose questions failed is still activated: the row says what went wrong.
+    if (!questions || !succeeded)
+        m_table.markResult(mac, succeeded ? RowResult::Succeeded : RowResult::Failed,
+                           succeeded ? QString() : text);
+}
+
+void IpcNetworkPanel::tableItemClicked(const QString& key, int column)
+{
+    if (column == m_table.layout().addressColumn)
+        m_table.openWebPage(key);
 }

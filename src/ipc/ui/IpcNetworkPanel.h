@@ -3,15 +3,18 @@
 #include "ipc/DiscoveredAddresses.h"
 #include "ipc/IpcActivationRun.h"
 #include "ipc/IpcModifyBatch.h"
+#include "ipc/NetworkInputRules.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class ActivationDlg;
-class IpcMainPanel;
+class DiscoveryService;
+class IpcPageHost;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -31,7 +34,8 @@ public:
     // Chooses where to save the export (a file dialog by default); empty when cancelled.
     using SavePathChooser = std::function<QString(const QString& proposedPath)>;
 
-    IpcNetworkPanel(IpcMainPanel& mainPanel, IpcDeviceTable& table, QWidget* parent = nullptr);
+    IpcNetworkPanel(DiscoveryService& service, IpcPageHost& host, IpcDeviceTable& table,
+                    QWidget* parent = nullptr);
     ~IpcNetworkPanel() override;
 
     void setAsker(Asker asker) { m_ask = std::move(asker); }
@@ -54,22 +58,32 @@ public slots:
                              const QString& answer3, bool bIsPcap);
     void slot_activationClose();
     void slot_continueActivate(const QMap<QString, int>& results);
-    void tableItemClicked(const QModelIndex& index);
+    void tableItemClicked(const QString& key, int column);
 
 private:
     void buildForm();
     QLineEdit* addressField(const QString& name);
     bool ask(MessageTipBox::Kind kind, int titleId, const char* title, const QString& text);
     void warn(const QString& text);
+    void warnAbout(const NetworkInputRules::Verdict& verdict);
     void setBusy(bool busy);
     // The checked cameras in table order; empty (after telling the user why) while a run is going on
     // or when none is checked.
     QStringList targetsWhenIdle();
     void log(const QString& text, bool failure);
     void onModifyAnswered(const QString& mac, bool succeeded, const QString& message);
+    void onModifyFinished(int succeeded, int failed);
+    void onActivationSettled(const QString& mac, bool questions, int result, const QString& text);
     QString rowText(int modelRow, IpcField field) const;
+    QString currentName(const QString& mac) const;
+    // Whether the cameras given a password by an activation of this session are to be addressed with
+    // it rather than with the page's (asked once per batch, only when they differ).
+    bool useActivationPasswords(const QStringList& macs);
+    void useActivationLogins(const QStringList& macs, bool activationPasswords,
+                             QVector<ZvIpcInfo>& requests) const;
 
-    IpcMainPanel& m_main;
+    DiscoveryService& m_service;
+    IpcPageHost& m_host;
     IpcDeviceTable& m_table;
     IpcModifyBatch m_modify;
     IpcActivationRun m_activation;
@@ -78,6 +92,10 @@ private:
     SavePathChooser m_choosePath;
     QPointer<ActivationDlg> m_dialog;
     QStringList m_activationTargets;
+    int m_skippedActive = 0;
+    QString m_activationPassword;
+    // Cameras this session activated, with the password they were given (never written anywhere).
+    QHash<QString, QString> m_activatedPasswords;
 
     QLabel* m_nameLabel = nullptr;
     QLabel* m_ipLabel = nullptr;

@@ -2,11 +2,12 @@
 
 #include "base/DebugPrint.h"
 #include "base/Language.h"
-#include "widgets/ui/CenterItemModel.h"
 #include "widgets/ui/CheckedHeader.h"
 #include "widgets/ui/NoFocusDelegate.h"
-#include "widgets/ui/SortFilterProxyModel.h"
+#include "widgets/ui/models/CenterItemModel.h"
+#include "widgets/ui/models/SortFilterProxyModel.h"
 
+#include <QBrush>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
@@ -25,6 +26,45 @@ const QIcon& webIcon(bool checked)
     return checked ? blue : gold;
 }
 
+// The Result cell keeps the outcome and the reason, so that a language change can word it again.
+constexpr int kResultRole = Qt::UserRole + 2;
+constexpr int kReasonRole = Qt::UserRole + 3;
+
+QString resultText(RowResult result, const QString& reason)
+{
+    switch (result) {
+    case RowResult::None:
+        break;
+    case RowResult::Pending:
+        return langText(990830, QStringLiteral("Pending"));
+    case RowResult::Succeeded:
+        return langText(990831, QStringLiteral("OK"));
+    case RowResult::Failed:
+        return reason.isEmpty() ? langText(990832, QStringLiteral("Failed"))
+                                : langText(990833, QStringLiteral("Failed: %1")).arg(reason);
+    }
+    return QString();
+}
+
+void showResult(QStandardItem* item, RowResult result, const QString& reason)
+{
+    item->setData(int(result), kResultRole);
+    item->setData(reason, kReasonRole);
+    item->setText(resultText(result, reason));
+    item->setToolTip(reason);
+    switch (result) {
+    case RowResult::Failed:
+        item->setForeground(QBrush(QColor(0xE0, 0x3C, 0x31)));
+        break;
+    case RowResult::Succeeded:
+        item->setForeground(QBrush(QColor(0x2E, 0x9E, 0x4F)));
+        break;
+    default:
+        item->setData(QVariant(), Qt::ForegroundRole);
+        break;
+    }
+}
+
 } // namespace
 
 DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
@@ -34,11 +74,15 @@ DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
     m_checkColumn = columnOfKind(DeviceColumn::Kind::Check);
     m_webColumn = columnOfKind(DeviceColumn::Kind::WebPage);
     m_orderColumn = columnOfKind(DeviceColumn::Kind::Order);
+    m_resultColumn = columnOfKind(DeviceColumn::Kind::Result);
 
     m_model = new CenterItemModel(0, m_layout.columns.size(), this);
     m_proxy = new SortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->setNumberColumn(columnOfKind(DeviceColumn::Kind::Number));
+    // Rows with equal values keep their order of arrival: a row must not jump within its group when
+    // one of its cells is rewritten while the user is ticking rows.
+    m_proxy->setTieBreakColumn(m_orderColumn);
     QSet<int> keyed;
     QList<int> searchable;
     for (int column = 0; column < m_layout.columns.size(); ++column) {
@@ -76,6 +120,11 @@ DeviceTable::DeviceTable(DeviceTableLayout layout, QWidget* parent)
     }
     if (m_checkColumn >= 0)
         m_header->setSectionResizeMode(m_checkColumn, QHeaderView::Fixed);
+    // Shown beside the device rather than past the last column, where a batch's outcome would need a
+    // scroll to be seen; the column keeps its index.
+    if (m_resultColumn >= 0 && m_layout.resultShownAfter >= 0)
+        m_header->moveSection(m_header->visualIndex(m_resultColumn),
+                              m_header->visualIndex(m_layout.resultShownAfter) + 1);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 
@@ -110,6 +159,15 @@ void DeviceTable::retranslate()
     for (const DeviceColumn& column : m_layout.columns)
         labels << (column.headerId > 0 ? langText(column.headerId, column.headerText) : column.headerText);
     m_model->setHorizontalHeaderLabels(labels);
+    if (m_resultColumn >= 0) {
+        QMutexLocker lock(&m_mutex);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            QStandardItem* item = m_model->item(row, m_resultColumn);
+            const auto result = RowResult(item->data(kResultRole).toInt());
+            if (result != RowResult::None)
+                item->setText(resultText(result, item->data(kReasonRole).toString()));
+        }
+    }
     computeBaseWidths();
     fitColumns();
 }
@@ -160,42 +218,68 @@ void DeviceTable::fitColumns()
 
 void DeviceTable::insertRow(const DeviceRow& row)
 {
-    if (updateRow(row))
+    insertRows({row});
+}
+
+QList<QStandardItem*> DeviceTable::newRowItems(const DeviceRow& row)
+{
+    QList<QStandardItem*> items;
+    items.reserve(m_layout.columns.size());
+    for (int column = 0; column < m_layout.columns.size(); ++column) {
+        const DeviceColumn& spec = m_layout.columns[column];
+        auto* item = new QStandardItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        switch (spec.kind) {
+        case DeviceColumn::Kind::Check:
+            item->setData(Qt::Unchecked, Qt::CheckStateRole);
+            break;
+        case DeviceColumn::Kind::WebPage:
+            item->setData(webIcon(false), Qt::DecorationRole);
+            item->setData(row.webScheme, Qt::UserRole);
+            break;
+        case DeviceColumn::Kind::Order:
+            item->setData(++m_arrivals, Qt::DisplayRole);
+            break;
+        case DeviceColumn::Kind::Text: {
+            const DeviceCell cell = row.cells.value(column);
+            item->setText(cell.text);
+            if (cell.sortKey.isValid())
+                item->setData(cell.sortKey, SortFilterProxyModel::SortKeyRole);
+            break;
+        }
+        case DeviceColumn::Kind::Number:
+        case DeviceColumn::Kind::Result:
+            break;
+        }
+        items << item;
+    }
+    return items;
+}
+
+void DeviceTable::insertRows(const QVector<DeviceRow>& rows)
+{
+    if (rows.isEmpty())
         return;
-    const QString key = row.cells.value(m_layout.keyColumn).text;
     {
         QMutexLocker lock(&m_mutex);
-        QList<QStandardItem*> items;
-        items.reserve(m_layout.columns.size());
-        for (int column = 0; column < m_layout.columns.size(); ++column) {
-            const DeviceColumn& spec = m_layout.columns[column];
-            auto* item = new QStandardItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            switch (spec.kind) {
-            case DeviceColumn::Kind::Check:
-                item->setData(Qt::Unchecked, Qt::CheckStateRole);
-                break;
-            case DeviceColumn::Kind::WebPage:
-                item->setData(webIcon(false), Qt::DecorationRole);
-                item->setData(row.webScheme, Qt::UserRole);
-                break;
-            case DeviceColumn::Kind::Order:
-                item->setData(++m_arrivals, Qt::DisplayRole);
-                break;
-            case DeviceColumn::Kind::Text: {
-                const DeviceCell cell = row.cells.value(column);
-                item->setText(cell.text);
-                if (cell.sortKey.isValid())
-                    item->setData(cell.sortKey, SortFilterProxyModel::SortKeyRole);
-                break;
+        // Many new rows are sorted and filtered once, not once per row.
+        const bool many = rows.size() > 1;
+        if (many)
+            m_proxy->setDynamicSortFilter(false);
+        for (const DeviceRow& row : rows) {
+            const QString key = row.cells.value(m_layout.keyColumn).text;
+            const int existing = rowOfKey(key);
+            if (existing >= 0) {
+                writeCells(existing, row);
+                continue;
             }
-            case DeviceColumn::Kind::Number:
-                break;
-            }
-            items << item;
+            const QList<QStandardItem*> items = newRowItems(row);
+            m_keyItems.insert(key, items.value(m_layout.keyColumn));
+            m_model->appendRow(items);
         }
-        m_keyItems.insert(key, items.value(m_layout.keyColumn));
-        m_model->appendRow(items);
+        // Turning dynamic sorting back on sorts the rows once.
+        if (many)
+            m_proxy->setDynamicSortFilter(true);
     }
     countsUpdated();
 }
@@ -272,6 +356,77 @@ void DeviceTable::deleteAllItem()
     countsUpdated();
 }
 
+bool DeviceTable::setCellText(const QString& key, int column, const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    const int row = rowOfKey(key);
+    QStandardItem* item = row >= 0 ? m_model->item(row, column) : nullptr;
+    if (!item)
+        return false;
+    if (item->text() != text)
+        item->setText(text);
+    return true;
+}
+
+void DeviceTable::markResult(const QString& key, RowResult result, const QString& reason)
+{
+    QMutexLocker lock(&m_mutex);
+    const int row = rowOfKey(key);
+    if (row >= 0 && m_resultColumn >= 0)
+        showResult(m_model->item(row, m_resultColumn), result, reason);
+}
+
+RowResult DeviceTable::resultOf(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const int row = rowOfKey(key);
+    const QStandardItem* item =
+        row >= 0 && m_resultColumn >= 0 ? m_model->item(row, m_resultColumn) : nullptr;
+    return item ? RowResult(item->data(kResultRole).toInt()) : RowResult::None;
+}
+
+void DeviceTable::resortAndScrollToTop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_proxy->invalidate();
+    }
+    m_view->scrollToTop();
+}
+
+QString DeviceTable::cellText(const QString& key, int column) const
+{
+    QMutexLocker lock(&m_mutex);
+    return cellText(rowOfKey(key), column);
+}
+
+int DeviceTable::modelRowAt(int viewRow) const
+{
+    const QModelIndex index = m_proxy->index(viewRow, 0);
+    return index.isValid() ? m_proxy->mapToSource(index).row() : -1;
+}
+
+int DeviceTable::viewNumber(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return 0;
+    const QModelIndex shown = m_proxy->mapFromSource(m_model->index(row, 0));
+    return shown.isValid() ? shown.row() + 1 : 0;
+}
+
+int DeviceTable::visibleCount() const
+{
+    return m_proxy->rowCount();
+}
+
+QStringList DeviceTable::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_keyItems.keys();
+}
+
 int DeviceTable::rowOfKey(const QString& key) const
 {
     const QStandardItem* item = m_keyItems.value(key);
@@ -290,13 +445,28 @@ Qt::CheckState DeviceTable::rowCheckState(int modelRow) const
     return item ? item->checkState() : Qt::Unchecked;
 }
 
-QStringList DeviceTable::checkedKeys()
+QStringList DeviceTable::checkedKeys() const
 {
     QMutexLocker lock(&m_mutex);
     QStringList keys;
     for (int view = 0; view < m_proxy->rowCount(); ++view) {
-        const int row = m_proxy->mapToSource(m_proxy->index(view, 0)).row();
+        const int row = modelRowAt(view);
         if (rowCheckState(row) == Qt::Checked)
+            keys << cellText(row, m_layout.keyColumn);
+    }
+    if (keys.size() < m_checkedCount)
+        keys << hiddenCheckedKeys();
+    return keys;
+}
+
+QStringList DeviceTable::hiddenCheckedKeys() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList keys;
+    if (m_proxy->searchText().isEmpty())
+        return keys;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (rowCheckState(row) == Qt::Checked && !m_proxy->mapFromSource(m_model->index(row, 0)).isValid())
             keys << cellText(row, m_layout.keyColumn);
     }
     return keys;
@@ -330,11 +500,27 @@ void DeviceTable::toggleRowCheck(int modelRow)
 void DeviceTable::onSelectAllCheckBoxClicked(bool isChecked)
 {
     {
+        // What the search hides stays as it is: select all means what the user sees.
         QMutexLocker lock(&m_mutex);
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            applyCheckState(row, isChecked ? Qt::Checked : Qt::Unchecked);
+        for (int view = 0; view < m_proxy->rowCount(); ++view)
+            applyCheckState(modelRowAt(view), isChecked ? Qt::Checked : Qt::Unchecked);
     }
     countsUpdated();
+}
+
+bool DeviceTable::allVisibleChecked() const
+{
+    QMutexLocker lock(&m_mutex);
+    const int visible = m_proxy->rowCount();
+    if (visible == 0)
+        return false;
+    if (m_proxy->searchText().isEmpty())
+        return m_checkedCount == m_model->rowCount();
+    for (int view = 0; view < visible; ++view) {
+        if (rowCheckState(modelRowAt(view)) != Qt::Checked)
+            return false;
+    }
+    return true;
 }
 
 int DeviceTable::lastClickedRow() const
@@ -356,8 +542,9 @@ void DeviceTable::tableItemClicked(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    QMutexLocker lock(&m_mutex);
     const QModelIndex source = m_proxy->mapToSource(index.sibling(index.row(), 0));
+    emit rowClicked(cellText(source.row(), m_layout.keyColumn), index.column());
+    QMutexLocker lock(&m_mutex);
     if (m_lastClicked.isValid())
         m_previousClicked = m_lastClicked;
     m_lastClicked = source;
@@ -366,7 +553,7 @@ void DeviceTable::tableItemClicked(const QModelIndex& index)
         const int from = viewPosition(m_rangeAnchor.row());
         const int to = index.row();
         for (int view = qMin(from, to); view <= qMax(from, to); ++view)
-            applyCheckState(m_proxy->mapToSource(m_proxy->index(view, 0)).row(), Qt::Checked);
+            applyCheckState(modelRowAt(view), Qt::Checked);
         lock.unlock();
         countsUpdated();
         return;
@@ -390,6 +577,16 @@ void DeviceTable::tableItemDblClicked(const QModelIndex& index)
     if (!index.isValid() || m_layout.addressColumn < 0)
         return;
     const QUrl url = webPageUrl(m_proxy->mapToSource(index).row());
+    if (url.isValid() && !url.host().isEmpty())
+        m_openUrl(url);
+}
+
+void DeviceTable::openWebPage(const QString& key)
+{
+    const int row = rowOfKey(key);
+    if (row < 0 || m_layout.addressColumn < 0)
+        return;
+    const QUrl url = webPageUrl(row);
     if (url.isValid() && !url.host().isEmpty())
         m_openUrl(url);
 }
@@ -437,9 +634,8 @@ int DeviceTable::modelCount()
 
 void DeviceTable::countsUpdated()
 {
-    const int total = m_model->rowCount();
-    m_header->setChecked(total > 0 && m_checkedCount == total);
-    emit countsChanged(total, m_checkedCount);
+    m_header->setChecked(allVisibleChecked());
+    emit countsChanged(m_model->rowCount(), m_checkedCount);
 }
 
 bool DeviceTable::eventFilter(QObject* watched, QEvent* event)

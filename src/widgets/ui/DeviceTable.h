@@ -25,6 +25,7 @@ struct DeviceColumn
         Text,    // a value of the device
         WebPage, // web page icon, gold or blue with the check state
         Order,   // hidden arrival order, the default sort
+        Result,  // outcome of the last batch operation on the row
     };
     Kind kind = Kind::Text;
     int headerId = 0; // catalogue id of the header text (0: no header text)
@@ -43,7 +44,8 @@ struct DeviceTableLayout
     int keyColumn = -1;
     int addressColumn = -1; // the web page opened by a double click: address and port
     int portColumn = -1;
-    QString logTag; // in front of " delete failed 1 time" in the debug log
+    QString logTag;            // in front of " delete failed 1 time" in the debug log
+    int resultShownAfter = -1; // the column after which the Result column is shown (-1: where it is)
 };
 
 struct DeviceCell
@@ -59,9 +61,18 @@ struct DeviceRow
     QString webScheme = QStringLiteral("http");
 };
 
-// The table of one device page: model, proxy, header and view, with the check, click, sort, search
-// and delete bookkeeping that every device page shares. Pages give their own column layout and turn
-// their device records into DeviceRows.
+// Where a batch operation stands for one row.
+enum class RowResult
+{
+    None,
+    Pending,
+    Succeeded,
+    Failed,
+};
+
+// The table of one device page, with the check, click, sort, search and delete bookkeeping that every
+// device page shares. Pages give their own column layout, turn their device records into DeviceRows
+// and reach rows by key only: the model, the view and the lock that guards them stay inside.
 class DeviceTable : public QWidget
 {
     Q_OBJECT
@@ -71,24 +82,42 @@ public:
     ~DeviceTable() override;
 
     const DeviceTableLayout& layout() const { return m_layout; }
-    CenterItemModel* model() const { return m_model; }
-    SortFilterProxyModel* proxy() const { return m_proxy; }
-    QTableView* view() const { return m_view; }
-    CheckedHeader* header() const { return m_header; }
-    // Guards the model against workers reading the checked rows.
-    QRecursiveMutex& mutex() { return m_mutex; }
+    int columnOfKind(DeviceColumn::Kind kind) const;
 
     // Adds a device; a row with the same key is rewritten instead (a device is never listed twice).
     void insertRow(const DeviceRow& row);
+    // Adds many devices in one go (one flush of a device list): the view sorts and filters once.
+    void insertRows(const QVector<DeviceRow>& rows);
     // Rewrites the cells of the row with the same key; false when there is none.
     bool updateRow(const DeviceRow& row);
     // Removes the row with the key, checking once more that no row still carries it.
     void removeRow(const QString& key);
+    // Writes one cell of the device with this key; false when there is no such row.
+    bool setCellText(const QString& key, int column, const QString& text);
+    // Shows where a batch operation stands for the device (the Result column); reason explains a failure.
+    void markResult(const QString& key, RowResult result, const QString& reason = QString());
+    RowResult resultOf(const QString& key) const;
+    // Sorts again after cells changed under the current order and shows the top of the table.
+    void resortAndScrollToTop();
 
     int checkedCount() const { return m_checkedCount; }
-    QStringList checkedKeys();
+    // Every row the search lets through is checked (and there is at least one).
+    bool allVisibleChecked() const;
+    // The checked devices: the rows the view shows in view order, then those the search hides.
+    QStringList checkedKeys() const;
+    // The checked devices the search hides.
+    QStringList hiddenCheckedKeys() const;
+    // Rows the search lets through.
+    int visibleCount() const;
+    // Every row's key, in no particular order.
+    QStringList keys() const;
     int rowOfKey(const QString& key) const; // model row, -1 when absent
     QString cellText(int modelRow, int column) const;
+    QString cellText(const QString& key, int column) const;
+    // Model row of the row shown at a view position, -1 when none.
+    int modelRowAt(int viewRow) const;
+    // The running number the row shows (its view position + 1); 0 when the search hides it.
+    int viewNumber(const QString& key) const;
     Qt::CheckState rowCheckState(int modelRow) const;
     void setRowCheckState(int modelRow, Qt::CheckState state);
     void toggleRowCheck(int modelRow);
@@ -98,6 +127,8 @@ public:
     void setShiftHeld(bool held) { m_shiftHeld = held; }
     // The address a double click on the row opens.
     QUrl webPageUrl(int modelRow) const;
+    // Opens the device's web page in the browser.
+    void openWebPage(const QString& key);
     // Replaces the browser launch (tests).
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
 
@@ -115,13 +146,15 @@ public slots:
 
 signals:
     void searchThingChange();
+    // A click on a cell of the device with this key.
+    void rowClicked(const QString& key, int column);
     void countsChanged(int total, int checked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int columnOfKind(DeviceColumn::Kind kind) const;
+    QList<QStandardItem*> newRowItems(const DeviceRow& row);
     void writeCells(int modelRow, const DeviceRow& row);
     void applyCheckState(int modelRow, Qt::CheckState state);
     int viewPosition(int modelRow) const;
@@ -134,11 +167,13 @@ private:
     SortFilterProxyModel* m_proxy = nullptr;
     QTableView* m_view = nullptr;
     CheckedHeader* m_header = nullptr;
-    QRecursiveMutex m_mutex;
+    // Guards the model against workers reading the checked rows.
+    mutable QRecursiveMutex m_mutex;
     QHash<QString, QStandardItem*> m_keyItems;
     int m_checkColumn = -1;
     int m_webColumn = -1;
     int m_orderColumn = -1;
+    int m_resultColumn = -1;
     int m_checkedCount = 0;
     qint64 m_arrivals = 0;
     QPersistentModelIndex m_lastClicked;

@@ -32,7 +32,7 @@ MessageTipBox::MessageTipBox(Kind kind, const QString& title, const QString& tex
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* ok = new QPushButton(tr("OK"), this);
+    auto* ok = new QPushButton(langText(990814, QStringLiteral("OK")), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

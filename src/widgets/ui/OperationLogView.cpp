@@ -1,6 +1,5 @@
 #include "widgets/ui/OperationLogView.h"
 
-#include "base/AppConfig.h"
 #include "base/Language.h"
 #include "base/LogThread.h"
 #include "base/OperationLogLine.h"
@@ -84,7 +83,8 @@ int OperationLogView::rowCount() const
 
 void OperationLogView::appendLog(const QString& text, bool bRed, const QString& percent, bool bNeedTimeStamp)
 {
-    const QString stamp = bNeedTimeStamp ? OperationLogLine::timeStamp(m_now()) : QString();
+    const QDateTime now = m_now();
+    const QString stamp = bNeedTimeStamp ? OperationLogLine::timeStamp(now) : QString();
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     const QString cells[] = {QString::number(++m_counter), stamp, text, percent};
@@ -99,11 +99,13 @@ void OperationLogView::appendLog(const QString& text, bool bRed, const QString& 
     m_table->resizeRowToContents(row);
     m_table->scrollToBottom();
 
-    LogThread* logger = LogThread::instance();
-    if (AppConfig::current().compileMode == 2 && logger) {
+    // Kept on disk, one file per day, whenever the program runs a file logger: a batch's results must
+    // outlive the two rows the log area shows.
+    if (LogThread* logger = LogThread::instance()) {
         const QString line =
             OperationLogLine::fileLine(QLatin1Char('[') + m_tag + QLatin1Char(']'), stamp, text, percent);
-        QMetaObject::invokeMethod(logger, "onWriteLog", Qt::QueuedConnection, Q_ARG(QString, line));
+        QMetaObject::invokeMethod(logger, "onWriteLogOn", Qt::QueuedConnection, Q_ARG(QDate, now.date()),
+                                  Q_ARG(QString, line));
     }
 }
 

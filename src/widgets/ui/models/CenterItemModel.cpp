@@ -1,4 +1,4 @@
-#include "widgets/ui/CenterItemModel.h"
+#include "widgets/ui/models/CenterItemModel.h"
 
 QVariant CenterItemModel::data(const QModelIndex& index, int role) const
 {

@@ -19,6 +19,8 @@ public:
     // The column whose cells show 1..n in view order (-1 for none).
     void setNumberColumn(int column) { m_numberColumn = column; }
     int numberColumn() const { return m_numberColumn; }
+    // The column that orders rows whose sorted values are equal (-1: none, the order is then unstable).
+    void setTieBreakColumn(int column) { m_tieBreakColumn = column; }
     // Columns whose SortKeyRole value replaces the text when sorting.
     void setSortKeyColumns(const QSet<int>& columns) { m_sortKeyColumns = columns; }
     // Columns a search text is matched against (all when empty).
@@ -36,7 +38,10 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    bool valueLessThan(const QModelIndex& left, const QModelIndex& right) const;
+
     int m_numberColumn = -1;
+    int m_tieBreakColumn = -1;
     QSet<int> m_sortKeyColumns;
     QList<int> m_searchColumns;
     QString m_searchText;

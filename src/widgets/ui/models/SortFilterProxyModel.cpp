@@ -1,4 +1,4 @@
-#include "widgets/ui/SortFilterProxyModel.h"
+#include "widgets/ui/models/SortFilterProxyModel.h"
 
 #include <array>
 
@@ -109,6 +109,22 @@ bool SortFilterProxyModel::dottedLessThan(const QString& left, const QString& ri
 }
 
 bool SortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (m_tieBreakColumn < 0 || left.column() == m_tieBreakColumn)
+        return valueLessThan(left, right);
+    if (valueLessThan(left, right))
+        return true;
+    if (valueLessThan(right, left))
+        return false;
+    const QAbstractItemModel* source = sourceModel();
+    const QVariant leftOrder = source->index(left.row(), m_tieBreakColumn, left.parent()).data();
+    const QVariant rightOrder = source->index(right.row(), m_tieBreakColumn, right.parent()).data();
+    // A descending sort asks with the two rows swapped; the earlier arrival still comes first.
+    return sortOrder() == Qt::AscendingOrder ? leftOrder.toLongLong() < rightOrder.toLongLong()
+                                             : rightOrder.toLongLong() < leftOrder.toLongLong();
+}
+
+bool SortFilterProxyModel::valueLessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     if (m_sortKeyColumns.contains(left.column())) {
         const QVariant leftKey = left.data(SortKeyRole);
