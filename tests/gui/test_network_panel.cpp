@@ -319,9 +319,10 @@ TEST_F(NetworkPage, HiddenCheckedCamerasAreNamedInTheQuestion)
     fill(QStringLiteral("gate"), QStringLiteral("198.18.3.20"));
     m_page->on_modifyButton_clicked();
     ASSERT_EQ(m_told.size(), 1u);
-    EXPECT_EQ(m_told[0].text, QStringLiteral("3 devices will be modified. Continue?\n1 of them are hidden by "
-                                             "the search: ") +
-                                  macOf(2));
+    // The plan follows, one line per camera.
+    EXPECT_TRUE(m_told[0].text.startsWith(
+        QStringLiteral("3 devices will be modified. Continue?\n1 of them are hidden by the search: ") +
+        macOf(2) + QStringLiteral("\n\n")));
     EXPECT_TRUE(m_sent.empty());
 }
 
