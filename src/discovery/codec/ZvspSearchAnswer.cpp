@@ -152,6 +152,8 @@ void parseLegacy(const char* text, std::size_t size, ListContext context, ZvIpcI
     record.httpEnable = at(16).size == 0 || fieldDecimal(at(16)) != 0 ? 1 : 0;
     record.httpsPort = fieldDecimal(at(17));
     record.httpsEnable = fieldDecimal(at(18)) != 0 ? 1 : 0;
+    // The list has no place for it: unknown, not "no rule".
+    record.pwdStrengthType = -1;
 }
 
 QByteArray buildJson(const ZvIpcInfo& record)
