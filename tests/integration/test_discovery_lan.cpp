@@ -1,6 +1,7 @@
 // Discovery against simulated devices on a LAN of network namespaces: the search engines, the camera
 // lists, the requests and kestrix-cli search, all with the real programs.
 #include "SimLanChild.h"
+#include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
@@ -213,7 +214,8 @@ TEST(DiscoveryLan, ModifiedCameraAnswersAndReappearsWithItsNewAddress)
     service.stop();
 }
 
-// A modification sent on two adapters to a camera that never answers ends in one time-out event.
+// A modification sent on two adapters to a camera that never answers ends in one time-out event, 15 s
+// after it was sent on the engines' clock.
 TEST(DiscoveryLan, SilentCameraModifyEndsInOneTimeout)
 {
     QJsonObject silent = SimLanChild::camera(3, true, QStringLiteral("Admin12345"));
@@ -222,17 +224,20 @@ TEST(DiscoveryLan, SilentCameraModifyEndsInOneTimeout)
         return SimLanChild::runInside(SimLanChild::fleet({silent}), kChildTimeoutMs,
                                       {QStringLiteral("--adapters"), QStringLiteral("2")});
 
-    DiscoveryService service;
+    ManualClock clock;
+    DiscoveryService service(clock, 0);
     service.setAdapterNames(SimLanChild::adapters());
     QSignalSpy answered(&service, &DiscoveryService::ipcModifyAnswered);
     service.start();
     ASSERT_EQ(service.engineCount(), 2);
-    QElapsedTimer sent;
-    sent.start();
     ASSERT_EQ(service.modifyIpc(modifyTarget(SimLanChild::cameraMac(3), QStringLiteral("198.18.0.202"))), 0);
-    ASSERT_TRUE(waitFor([&] { return answered.count() > 0; }, 20000));
-    EXPECT_GE(sent.elapsed(), 14000);
-    spin(1500);
+    clock.advance(14999);
+    spin(500); // ten rounds of the pending checkers
+    EXPECT_EQ(answered.count(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return answered.count() > 0; }, 5000));
+    clock.advance(20000);
+    spin(500);
     ASSERT_EQ(answered.count(), 1);
     const ZvspCameraEvent timeout = answered.at(0).at(0).value<ZvspCameraEvent>();
     EXPECT_EQ(timeout.event, 3);

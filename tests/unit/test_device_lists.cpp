@@ -194,6 +194,62 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"CompileMode2RemovesAt120", 2, 120, 300, false, true, true}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
+// The periods in milliseconds: the timers as they run, and each sweep's period counted in timer ticks
+// on the manual clock.
+TEST(DeviceListsTest, FlushAndSweepPeriods)
+{
+    Lists t;
+    t.lists.startTimers();
+    EXPECT_EQ(t.lists.flushIntervalMs(), 1500);
+    const int tickMs = t.lists.sweepIntervalMs();
+    EXPECT_EQ(tickMs, 100);
+    t.lists.stopTimers();
+
+    // Milliseconds from a restart of the timers to the first sweep that removes a long-silent camera
+    // (deleteIpcItem), and whether deleteIpcSearchItem came with it.
+    const auto firstSweep = [&](bool afterRefresh, bool& searchTableToo) {
+        Lists lists;
+        lists.lists.addOrUpdate(camera(1), false);
+        lists.clock.advance(200 * 1000);
+        if (afterRefresh)
+            lists.refresh();
+        else
+            lists.lists.startTimers(), lists.lists.stopTimers();
+        Raised raised(lists.lists);
+        qint64 elapsed = 0;
+        while (raised.deleted.isEmpty() && elapsed < 60 * 1000) {
+            lists.clock.advance(tickMs);
+            elapsed += tickMs;
+            lists.ticks(1);
+        }
+        searchTableToo = !raised.searchDeleted.isEmpty();
+        return elapsed;
+    };
+    bool searchTableToo = false;
+    EXPECT_EQ(firstSweep(true, searchTableToo), 3000);
+    EXPECT_TRUE(searchTableToo);
+    EXPECT_EQ(firstSweep(false, searchTableToo), 5000);
+    EXPECT_FALSE(searchTableToo);
+
+    // The 30-second sweep also clears the search table; the 5-second sweeps in between do not.
+    Lists kept;
+    kept.lists.addOrUpdate(camera(1), false);
+    kept.lists.find(macOf(1))->setKeepFlag(1);
+    kept.clock.advance(200 * 1000);
+    kept.lists.startTimers();
+    kept.lists.stopTimers();
+    Raised raised(kept.lists);
+    QVector<int> searchSweepsAtMs;
+    for (int ms = tickMs; ms <= 60 * 1000; ms += tickMs) {
+        const int before = raised.searchDeleted.count();
+        kept.ticks(1);
+        if (raised.searchDeleted.count() > before)
+            searchSweepsAtMs.append(ms);
+    }
+    EXPECT_EQ(searchSweepsAtMs, QVector<int>({30 * 1000, 60 * 1000}));
+    EXPECT_EQ(raised.deleted.count(), 12); // every 5 s for 60 s
+}
+
 TEST(DeviceListsTest, ShortSweepRunsOncePerRefresh)
 {
     Lists t;

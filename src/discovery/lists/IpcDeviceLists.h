@@ -73,6 +73,9 @@ public:
     // What the timers run; public so that a test can step them with a manual clock.
     void flush();
     void sweepTick();
+    // The periods the running timers use.
+    int flushIntervalMs() const { return m_flushTimer.interval(); }
+    int sweepIntervalMs() const { return m_sweepTimer.interval(); }
 
 signals:
     void insertIpcItem(ZvIpcInfoEx* item);
