@@ -1,6 +1,7 @@
 // kestrix-cli search: runs discovery on the adapters for a few seconds and lists what answered.
 #include "CliCommand.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/lists/DeviceListCap.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QCoreApplication>
@@ -221,8 +222,12 @@ int runSearch(const QStringList& args, CliContext& context)
     discovery.setAdapterNames(options.adapters);
     discovery.setFilterMode(options.filterMode);
     QMap<QString, ZvNvrCtrl> nvrs;
-    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery,
-                     [&nvrs](const ZvNvrCtrl& nvr) { nvrs.insert(ZvMac::normalized(nvr.mac()), nvr); });
+    DeviceListCap nvrCap(Clock::system(), QStringLiteral("NVR list"), discovery.lists()->maxDevices());
+    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery, [&](const ZvNvrCtrl& nvr) {
+        const QString mac = ZvMac::normalized(nvr.mac());
+        if (nvrs.contains(mac) || nvrCap.admit(nvrs.size()))
+            nvrs.insert(mac, nvr);
+    });
     discovery.start();
     if (discovery.engineCount() == 0)
         context.err << "kestrix-cli search: no usable network adapter"
@@ -248,6 +253,10 @@ int runSearch(const QStringList& args, CliContext& context)
         return std::tie(a.type, a.mac) < std::tie(b.type, b.mac);
     });
     print(devices, options.format, context.out);
+    const qint64 dropped = discovery.lists()->droppedDevices() + nvrCap.dropped();
+    if (dropped > 0)
+        context.err << "kestrix-cli search: the device lists were full (" << discovery.lists()->maxDevices()
+                    << " devices each); " << dropped << " answers from further devices were dropped\n";
     if (options.format == SearchOptions::Format::Table)
         context.out << devices.size() << " device(s)\n";
     if (g_previousHandler)

@@ -21,7 +21,7 @@ IpcDeviceLists::IpcDeviceLists(QObject* parent)
 {}
 
 IpcDeviceLists::IpcDeviceLists(Clock& clock, int compileMode, QObject* parent)
-    : QObject(parent), m_clock(clock), m_compileMode(compileMode)
+    : QObject(parent), m_clock(clock), m_compileMode(compileMode), m_cap(clock, QStringLiteral("Camera list"))
 {
     m_flushTimer.setInterval(kFlushIntervalMs);
     m_sweepTimer.setInterval(kSweepIntervalMs);
@@ -78,6 +78,8 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
             }
         }
     } else {
+        if (!m_cap.admit(static_cast<int>(m_all.size())))
+            return;
         auto owned = std::make_unique<ZvIpcInfoEx>();
         item = owned.get();
         convertIpcInfo(&record, item);

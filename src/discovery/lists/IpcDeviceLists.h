@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "discovery/lists/DeviceListCap.h"
 #include "discovery/records/ZvIpcInfo.h"
 #include "discovery/records/ZvIpcInfoEx.h"
 
@@ -42,8 +43,12 @@ public:
     ~IpcDeviceLists() override;
 
     // Merge of one camera answer, from any thread. excludeFromFiltered keeps (or takes) the camera out of
-    // the filtered list.
+    // the filtered list. A camera not yet listed is dropped while the list holds maxDevices() cameras.
     void addOrUpdate(const ZvIpcInfo& record, bool excludeFromFiltered);
+    void setMaxDevices(int maxDevices) { m_cap.setMax(maxDevices); }
+    int maxDevices() const { return m_cap.max(); }
+    // Answers from new cameras dropped because the list was full.
+    qint64 droppedDevices() const { return m_cap.dropped(); }
     // Copies the settings a successful modification gave the camera into its item and raises
     // updateIpcItem. Returns false when the camera is not listed.
     bool applyModification(const ZvIpcInfo& record);
@@ -112,6 +117,7 @@ private:
     mutable std::recursive_mutex m_allMutex;
     std::vector<std::unique_ptr<ZvIpcInfoEx>> m_all;
     QHash<quint64, ZvIpcInfoEx*> m_allByMac;
+    DeviceListCap m_cap; // under m_allMutex
 
     mutable std::mutex m_newMutex;
     QList<ZvIpcInfoEx*> m_new;
