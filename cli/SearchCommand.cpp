@@ -143,21 +143,27 @@ QString csvField(const QString& text)
 void print(const QVector<FoundDevice>& devices, SearchOptions::Format format, QTextStream& out)
 {
     if (format == SearchOptions::Format::Json) {
-        QJsonArray list;
-        for (const FoundDevice& d : devices) {
-            list.append(QJsonObject{{QStringLiteral("type"), d.type},
-                                    {QStringLiteral("mac"), d.mac},
-                                    {QStringLiteral("ip"), d.ip},
-                                    {QStringLiteral("mask"), d.mask},
-                                    {QStringLiteral("gateway"), d.gateway},
-                                    {QStringLiteral("port"), d.port},
-                                    {QStringLiteral("active"), d.active},
-                                    {QStringLiteral("model"), d.model},
-                                    {QStringLiteral("firmware"), d.firmware},
-                                    {QStringLiteral("name"), d.name},
-                                    {QStringLiteral("serial"), d.serial}});
+        // The same text as one indented document of the whole array, written one device at a time: a list
+        // of tens of thousands of devices must not be held a second time as a JSON document.
+        out << "[\n";
+        for (int i = 0; i < devices.size(); ++i) {
+            const FoundDevice& d = devices[i];
+            const QJsonArray one{QJsonObject{{QStringLiteral("type"), d.type},
+                                             {QStringLiteral("mac"), d.mac},
+                                             {QStringLiteral("ip"), d.ip},
+                                             {QStringLiteral("mask"), d.mask},
+                                             {QStringLiteral("gateway"), d.gateway},
+                                             {QStringLiteral("port"), d.port},
+                                             {QStringLiteral("active"), d.active},
+                                             {QStringLiteral("model"), d.model},
+                                             {QStringLiteral("firmware"), d.firmware},
+                                             {QStringLiteral("name"), d.name},
+                                             {QStringLiteral("serial"), d.serial}}};
+            // "[\n" + the indented object + "\n]\n": keep the object.
+            const QByteArray text = QJsonDocument(one).toJson(QJsonDocument::Indented);
+            out << (i > 0 ? ",\n" : "") << text.mid(2, text.size() - 5);
         }
-        out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+        out << (devices.isEmpty() ? "]\n" : "\n]\n");
         return;
     }
     const QStringList header{QStringLiteral("TYPE"),  QStringLiteral("MAC"),      QStringLiteral("IP"),

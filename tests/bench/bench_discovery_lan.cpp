@@ -6,6 +6,7 @@
 //  - Idle cost: four adapters searching for 30 s with nothing answering, CPU time as a share of one core
 //    (budget 1 %).
 // Each measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
+#include "SimLanBench.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 
@@ -13,12 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -102,25 +99,6 @@ QJsonObject idleChild()
                        {QStringLiteral("wallSeconds"), seconds}};
 }
 
-// Outside: runs this program again inside a simulated LAN; null when that is not possible.
-QJsonObject runChild(const QStringList& lanOptions, const QStringList& childArguments)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIX_BIN_DIR"), QCoreApplication::applicationDirPath());
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QStringLiteral(KESTRIX_SOURCE_DIR "/scripts/simlan"),
-              QStringList{QStringLiteral("run")} + lanOptions +
-                  QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--child")} +
-                  childArguments);
-    if (!run.waitForFinished(10 * 60 * 1000) || run.exitCode() != 0)
-        return {};
-    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
-}
-
 QJsonObject g_resultOf1000;
 
 void BM_DiscoveryToLastInsert(benchmark::State& state)
@@ -128,9 +106,9 @@ void BM_DiscoveryToLastInsert(benchmark::State& state)
     const int cameras = static_cast<int>(state.range(0));
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--nvrs"),
-                           QStringLiteral("0")},
-                          {QStringLiteral("discover"), QString::number(cameras)});
+        result = SimLanBench::runChild({QStringLiteral("--cameras"), QString::number(cameras),
+                                        QStringLiteral("--nvrs"), QStringLiteral("0")},
+                                       {QStringLiteral("discover"), QString::number(cameras)});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;
@@ -162,9 +140,10 @@ void BM_IdleFourAdapters(benchmark::State& state)
 {
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
-                           QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
-                          {QStringLiteral("idle")});
+        result =
+            SimLanBench::runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
+                                   QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
+                                  {QStringLiteral("idle")});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;
@@ -183,22 +162,7 @@ BENCHMARK(BM_IdleFourAdapters)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) == QLatin1String("--child")) {
-        // The discovery log would drown the one line the parent reads.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        const QJsonObject result =
-            args.value(2) == QLatin1String("idle") ? idleChild() : discoverChild(args.value(3).toInt());
-        std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
-        return 0;
-    }
-    if (::geteuid() != 0) {
-        std::printf("bench_discovery_lan: skipped, the simulated LAN needs root (network namespaces)\n");
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return SimLanBench::main(argc, argv, "bench_discovery_lan", [](const QStringList& args) {
+        return args.value(0) == QLatin1String("idle") ? idleChild() : discoverChild(args.value(1).toInt());
+    });
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// Benchmarks that measure discovery on a simulated LAN: the program runs itself again with "--child"
+// inside scripts/simlan, and the child prints one JSON line that the parent reads.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace SimLanBench {
+
+// Runs this program with "--child" and childArguments inside a simulated LAN built with lanOptions;
+// the child's JSON line, or an empty object when the LAN could not run.
+inline QJsonObject runChild(const QStringList& lanOptions, const QStringList& childArguments)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIX_BIN_DIR"), QCoreApplication::applicationDirPath());
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QStringLiteral(KESTRIX_SOURCE_DIR "/scripts/simlan"),
+              QStringList{QStringLiteral("run")} + lanOptions +
+                  QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--child")} +
+                  childArguments);
+    if (!run.waitForFinished(10 * 60 * 1000) || run.exitCode() != 0)
+        return {};
+    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+    return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
+}
+
+// The main of such a benchmark: as the child, prints child(arguments after "--child"); as the parent,
+// runs the registered benchmarks (root only, for the namespaces) and returns report()'s status.
+inline int main(
+    int argc, char** argv, const char* name, const std::function<QJsonObject(const QStringList&)>& child,
+    const std::function<int()>& report = [] { return 0; })
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String("--child")) {
+        // The discovery log would drown the one line the parent reads.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        std::printf("%s\n", QJsonDocument(child(args.mid(2))).toJson(QJsonDocument::Compact).constData());
+        return 0;
+    }
+    if (::geteuid() != 0) {
+        std::printf("%s: skipped, the simulated LAN needs root (network namespaces)\n", name);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return report();
+}
+
+} // namespace SimLanBench
