@@ -245,8 +245,11 @@ void DeviceTable::removeRow(const QString& key)
             m_keyItems.remove(key);
             m_model->removeRow(modelRow);
         }
-        // A row may still carry the key when it reached the model some other way: remove it too.
-        for (int row = 0; row < m_model->rowCount(); ++row) {
+        // A row may still carry the key when it reached the model some other way: remove it too. Only
+        // then does the model hold more rows than the index knows, and only then is the walk needed: a
+        // sweep of thousands of rows must not walk the whole table for each of them.
+        const bool unindexedRows = m_model->rowCount() > m_keyItems.size();
+        for (int row = 0; unindexedRows && row < m_model->rowCount(); ++row) {
             if (cellText(row, m_layout.keyColumn) != key)
                 continue;
             zvPrint(m_layout.logTag + QStringLiteral(" delete failed 1 time") +
