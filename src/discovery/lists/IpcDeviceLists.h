@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,10 @@ signals:
     void deleteIpcSearchItem(ZvIpcInfoEx* item);
     void deleteIpcItem(ZvIpcInfoEx* item);
     void deleteAllIpcItem();
+    // Around each lost-device sweep: the deleteIpcItem signals in between may be many, and a receiver
+    // can gather them.
+    void sweepStarted();
+    void sweepFinished();
 
 private:
     enum class Sweep
@@ -102,8 +107,7 @@ private:
     static quint64 macKey(const quint8* mac);
     static quint64 macKey(const QString& mac);
     void sweep(Sweep kind);
-    void removeFromFiltered(quint64 key);
-    void removeFromQueues(ZvIpcInfoEx* item);
+    void removeFromOtherLists(const QSet<ZvIpcInfoEx*>& gone);
     int lostThreshold() const;
 
     Clock& m_clock;

@@ -197,7 +197,9 @@ void IpcDeviceTable::attach(IpcDeviceLists* lists, bool filtered)
         connect(lists, &IpcDeviceLists::insertIpcItem, this, &IpcDeviceTable::insertItem);
         connect(lists, &IpcDeviceLists::updateIpcItem, this, &IpcDeviceTable::updateItem);
     }
+    connect(lists, &IpcDeviceLists::sweepStarted, this, &DeviceTable::beginRemovals);
     connect(lists, &IpcDeviceLists::deleteIpcItem, this, &IpcDeviceTable::deleteItem);
+    connect(lists, &IpcDeviceLists::sweepFinished, this, &DeviceTable::endRemovals);
     connect(lists, &IpcDeviceLists::deleteAllIpcItem, this, &IpcDeviceTable::deleteAllItem);
     for (ZvIpcInfoEx* item : filtered ? lists->filteredItems() : lists->allItems())
         insertItem(item);

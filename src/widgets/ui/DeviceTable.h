@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QUrl>
 #include <QVariant>
 #include <QVector>
@@ -84,6 +85,11 @@ public:
     bool updateRow(const DeviceRow& row);
     // Removes the row with the key, checking once more that no row still carries it.
     void removeRow(const QString& key);
+    // Removals between these two calls (a sweep of many devices) are gathered and done at the end as
+    // runs of neighbouring rows: the proxy and the view then react once per run instead of once per row,
+    // which for tens of thousands of rows is the difference between a blink and a frozen window.
+    void beginRemovals();
+    void endRemovals();
 
     int checkedCount() const { return m_checkedCount; }
     QStringList checkedKeys();
@@ -136,6 +142,8 @@ private:
     CheckedHeader* m_header = nullptr;
     QRecursiveMutex m_mutex;
     QHash<QString, QStandardItem*> m_keyItems;
+    int m_removalDepth = 0;
+    QSet<QStandardItem*> m_pendingRemovals; // key items of rows removed while m_removalDepth > 0
     int m_checkColumn = -1;
     int m_webColumn = -1;
     int m_orderColumn = -1;
