@@ -168,6 +168,33 @@ TEST(DiscoveryLan, CliListsEveryDeviceAndFiltersBySubnetAndActivation)
               active);
 }
 
+// A host floods the LAN with search answers from fresh MACs: the listing stops at the configured limit,
+// keeps every real device and says how many answers it dropped.
+TEST(DiscoveryLan, FloodOfFreshMacsStopsAtTheListLimit)
+{
+    if (!SimLanChild::inside())
+        return SimLanChild::runInside(generatedFleet(20, 2), kChildTimeoutMs,
+                                      {QStringLiteral("--flood"), QStringLiteral("3000")});
+
+    ASSERT_TRUE(TestSupport::writeFile(qEnvironmentVariable("KESTRIX_HOME") + QStringLiteral("/config.cfg"),
+                                       "[Discovery]\nMAXDEVICES=1000\n"));
+    QProcess cli;
+    cli.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"),
+              {QStringLiteral("search"), QStringLiteral("--seconds"), QStringLiteral("2"),
+               QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QJsonArray listed = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
+    int cameras = 0;
+    for (const QJsonValue& device : listed)
+        cameras += device.toObject().value(QLatin1String("type")).toString() == QLatin1String("IPC") ? 1 : 0;
+    EXPECT_EQ(cameras, 1000);
+    const QSet<QString> found = macsOf(listed);
+    for (const QString& mac : fleetDevices().keys())
+        EXPECT_TRUE(found.contains(mac)) << mac.toStdString();
+    EXPECT_TRUE(cli.readAllStandardError().contains("the device lists were full (1000 devices each)"));
+}
+
 // A camera readdressed by raw command 2 answers with success, and the next search brings its new
 // address into the list.
 TEST(DiscoveryLan, ModifiedCameraAnswersAndReappearsWithItsNewAddress)
