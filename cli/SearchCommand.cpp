@@ -4,6 +4,7 @@
 #include "base/CsvText.h"
 #include "base/TerminalText.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/lists/DeviceListCap.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QCoreApplication>
@@ -149,21 +150,27 @@ FoundDevice fromNvr(const ZvNvrCtrl& nvr)
 void print(const QVector<FoundDevice>& devices, SearchOptions::Format format, QTextStream& out)
 {
     if (format == SearchOptions::Format::Json) {
-        QJsonArray list;
-        for (const FoundDevice& d : devices) {
-            list.append(QJsonObject{{QStringLiteral("type"), d.type},
-                                    {QStringLiteral("mac"), d.mac},
-                                    {QStringLiteral("ip"), d.ip},
-                                    {QStringLiteral("mask"), d.mask},
-                                    {QStringLiteral("gateway"), d.gateway},
-                                    {QStringLiteral("port"), d.port},
-                                    {QStringLiteral("active"), d.active},
-                                    {QStringLiteral("model"), d.model},
-                                    {QStringLiteral("firmware"), d.firmware},
-                                    {QStringLiteral("name"), d.name},
-                                    {QStringLiteral("serial"), d.serial}});
+        // The same text as one indented document of the whole array, written one device at a time: a list
+        // of tens of thousands of devices must not be held a second time as a JSON document.
+        out << "[\n";
+        for (int i = 0; i < devices.size(); ++i) {
+            const FoundDevice& d = devices[i];
+            const QJsonArray one{QJsonObject{{QStringLiteral("type"), d.type},
+                                             {QStringLiteral("mac"), d.mac},
+                                             {QStringLiteral("ip"), d.ip},
+                                             {QStringLiteral("mask"), d.mask},
+                                             {QStringLiteral("gateway"), d.gateway},
+                                             {QStringLiteral("port"), d.port},
+                                             {QStringLiteral("active"), d.active},
+                                             {QStringLiteral("model"), d.model},
+                                             {QStringLiteral("firmware"), d.firmware},
+                                             {QStringLiteral("name"), d.name},
+                                             {QStringLiteral("serial"), d.serial}}};
+            // "[\n" + the indented object + "\n]\n": keep the object.
+            const QByteArray text = QJsonDocument(one).toJson(QJsonDocument::Indented);
+            out << (i > 0 ? ",\n" : "") << text.mid(2, text.size() - 5);
         }
-        out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+        out << (devices.isEmpty() ? "]\n" : "\n]\n");
         return;
     }
     const QStringList header{QStringLiteral("TYPE"),  QStringLiteral("MAC"),      QStringLiteral("IP"),
@@ -248,8 +255,12 @@ int runSearch(const QStringList& args, CliContext& context)
     discovery.setAdapterNames(options.adapters);
     discovery.setFilterMode(options.filterMode);
     QMap<QString, ZvNvrCtrl> nvrs;
-    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery,
-                     [&nvrs](const ZvNvrCtrl& nvr) { nvrs.insert(ZvMac::normalized(nvr.mac()), nvr); });
+    DeviceListCap nvrCap(Clock::system(), QStringLiteral("NVR list"), discovery.lists()->maxDevices());
+    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery, [&](const ZvNvrCtrl& nvr) {
+        const QString mac = ZvMac::normalized(nvr.mac());
+        if (nvrs.contains(mac) || nvrCap.admit(nvrs.size()))
+            nvrs.insert(mac, nvr);
+    });
     discovery.start();
     if (discovery.engineCount() == 0)
         context.err << "kestrix-cli search: no usable network adapter"
@@ -273,6 +284,10 @@ int runSearch(const QStringList& args, CliContext& context)
         return std::tie(a.type, a.mac) < std::tie(b.type, b.mac);
     });
     print(devices, options.format, context.out);
+    const qint64 dropped = discovery.lists()->droppedDevices() + nvrCap.dropped();
+    if (dropped > 0)
+        context.err << "kestrix-cli search: the device lists were full (" << discovery.lists()->maxDevices()
+                    << " devices each); " << dropped << " answers from further devices were dropped\n";
     if (options.format == SearchOptions::Format::Table)
         context.out << devices.size() << " device(s)\n";
     return CliOk;

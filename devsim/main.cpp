@@ -1,5 +1,6 @@
 // Device simulator: a fleet of virtual cameras and recorders that answer the device-side protocols.
 #include "DevsimServer.h"
+#include "FloodSender.h"
 #include "SimFleet.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,10 @@ int main(int argc, char** argv)
          QStringLiteral("4")},
         {QStringLiteral("seed"), QStringLiteral("Seed of a generated fleet."), QStringLiteral("n"),
          QStringLiteral("1")},
+        {QStringLiteral("flood-rate"),
+         QStringLiteral(
+             "Also send this many raw search answers per second, each from a fresh MAC (0: none)."),
+         QStringLiteral("frames"), QStringLiteral("0")},
     });
     parser.process(app);
 
@@ -82,6 +87,12 @@ int main(int argc, char** argv)
         return generate(parser, out, err);
     if (!parser.isSet(QStringLiteral("fleet")) || !parser.isSet(QStringLiteral("interface"))) {
         err << "kestrix-devsim: --fleet and --interface are required (or --generate-fleet)\n";
+        return 2;
+    }
+    bool floodOk = false;
+    const int floodRate = parser.value(QStringLiteral("flood-rate")).toInt(&floodOk);
+    if (!floodOk || floodRate < 0 || floodRate > 1'000'000) {
+        err << "kestrix-devsim: --flood-rate wants 0 to 1000000 frames per second\n";
         return 2;
     }
     const QByteArray iv = parser.value(QStringLiteral("aes-iv")).toLatin1();
@@ -105,6 +116,12 @@ int main(int argc, char** argv)
 
     DevsimServer server(std::move(fleet), iv);
     if (!server.open(parser.value(QStringLiteral("interface")), error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
+
+    FloodSender flood;
+    if (floodRate > 0 && !flood.start(parser.value(QStringLiteral("interface")), floodRate, error)) {
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
@@ -137,5 +154,9 @@ int main(int argc, char** argv)
     err << "kestrix-devsim: " << server.deviceCount() << " devices on "
         << parser.value(QStringLiteral("interface")) << '\n'
         << Qt::flush;
-    return app.exec();
+    const int status = app.exec();
+    flood.stop();
+    if (floodRate > 0)
+        err << "kestrix-devsim: " << flood.sent() << " flood frames sent\n";
+    return status;
 }

@@ -40,7 +40,9 @@ bool DiscoveryService::AdapterAddresses::operator==(const AdapterAddresses& othe
 
 DiscoveryService::DiscoveryService(QObject* parent)
     : DiscoveryService(Clock::system(), AppConfig::current().compileMode, parent)
-{}
+{
+    m_lists.setMaxDevices(DeviceListCap::configuredMax());
+}
 
 DiscoveryService::DiscoveryService(Clock& clock, int compileMode, QObject* parent)
     : QObject(parent), m_clock(clock), m_opener(&CaptureOpener::system()),

@@ -1,7 +1,7 @@
 #pragma once
 
-// Benchmarks that run discovery on a simulated LAN: the parent starts this same program again inside
-// scripts/simlan with "--child" and the child's arguments; the child prints its figures as one JSON line.
+// Benchmarks that measure discovery on a simulated LAN: the program runs itself again with "--child"
+// inside scripts/simlan, and the child prints one JSON line that the parent reads.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace SimLanBench {
@@ -27,7 +29,8 @@ inline QStringList adapters()
     return qEnvironmentVariable("SIMLAN_ADAPTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// Runs this program again inside a simulated LAN; null when that is not possible.
+// Runs this program with "--child" and childArguments inside a simulated LAN built with lanOptions;
+// the child's JSON line, or an empty object when the LAN could not run.
 inline QJsonObject runChild(const QStringList& lanOptions, const QStringList& childArguments)
 {
     QProcess run;
@@ -46,27 +49,28 @@ inline QJsonObject runChild(const QStringList& lanOptions, const QStringList& ch
     return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
 }
 
-// In main, after the application object exists: when this process is a child, runs child with the
-// arguments after "--child", prints its result and returns true.
-template <typename Child> bool runAsChild(Child child)
+// The main of such a benchmark: as the child, prints child(arguments after "--child"); as the parent,
+// runs the registered benchmarks (root only, for the namespaces) and returns report()'s status.
+inline int main(
+    int argc, char** argv, const char* name, const std::function<QJsonObject(const QStringList&)>& child,
+    const std::function<int()>& report = [] { return 0; })
 {
+    QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) != QLatin1String("--child"))
-        return false;
-    // The discovery log would drown the one line the parent reads.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    const QJsonObject result = child(args.mid(2));
-    std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
-    return true;
-}
-
-// False, after saying so, when the simulated LAN cannot be built here.
-inline bool canRun(const char* benchmark)
-{
-    if (::geteuid() == 0)
-        return true;
-    std::printf("%s: skipped, the simulated LAN needs root (network namespaces)\n", benchmark);
-    return false;
+    if (args.value(1) == QLatin1String("--child")) {
+        // The discovery log would drown the one line the parent reads.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        std::printf("%s\n", QJsonDocument(child(args.mid(2))).toJson(QJsonDocument::Compact).constData());
+        return 0;
+    }
+    if (::geteuid() != 0) {
+        std::printf("%s: skipped, the simulated LAN needs root (network namespaces)\n", name);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return report();
 }
 
 } // namespace SimLanBench

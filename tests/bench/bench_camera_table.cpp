@@ -1,7 +1,8 @@
 // The camera table with 10,000 cameras: inserting them through one flush of the camera list, sorting
 // by IP address and applying a search text, each against a plain QStandardItemModel and
 // QSortFilterProxyModel doing the same with the default comparison, measured in the same run. Also the
-// resident memory each camera costs with the network page's table filled.
+// resident memory each camera costs with the network page's table filled. And the sweep that removes
+// what a flood of fresh MACs left in the table, against the flush that inserted it.
 #include "BenchRatios.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
@@ -252,6 +253,92 @@ void reportMemory()
                 double(withPlain - withTable) / kCameras, double(withTable - start) / kCameras);
 }
 
+// After a flood of fresh MACs the list holds what the flood left (65,536 devices) and the table shows
+// it; a minute later one sweep takes all of it away again. The sweep must grow with the rows as the
+// flush that added them does, or the window freezes when the flood's devices time out: a few times the
+// flush, since it also writes two debug lines per lost device.
+ZvIpcInfo floodRecord(int i)
+{
+    ZvIpcInfo record;
+    const quint8 mac[6] = {0x06, 0xf1, 0x00, quint8(i >> 16), quint8(i >> 8), quint8(i)};
+    std::copy(mac, mac + 6, record.mac);
+    ZvText::copy(record.ipv4Address, QStringLiteral("198.19.%1.%2").arg((i >> 8) & 0xff).arg(i & 0xff));
+    ZvText::copy(record.subnetMask, QByteArray("255.255.0.0"));
+    ZvText::copy(record.model, QByteArray("FLOOD"));
+    ZvText::copy(record.deviceName, QByteArray("flood"));
+    record.activeStatus = 1;
+    record.httpPort = 80;
+    return record;
+}
+
+struct FloodedTable
+{
+    ManualClock clock;
+    IpcDeviceLists lists{clock, 0};
+    IpcDeviceTable table{IpcDeviceTable::networkPageColumns(), QStringLiteral("NETWORK")};
+
+    explicit FloodedTable(int devices)
+    {
+        lists.setMaxDevices(devices);
+        for (int i = 0; i < devices; ++i)
+            lists.addOrUpdate(floodRecord(i), false);
+        table.attach(&lists, false);
+        table.view()->resize(1600, 800);
+    }
+    // The flood has stopped: every device is silent past the threshold.
+    void fallSilent()
+    {
+        clock.advance((IpcDeviceLists::kLostThreshold + 1) * 1000LL);
+        lists.startTimers();
+        lists.stopTimers();
+    }
+    // Up to and including the 5-second sweep.
+    void sweep()
+    {
+        for (int tick = 0; tick < 50; ++tick)
+            lists.sweepTick();
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_FloodInsert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto flooded = std::make_unique<FloodedTable>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        flooded->lists.flush();
+        state.PauseTiming();
+        flooded.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FloodInsert)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FloodSweep(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto flooded = std::make_unique<FloodedTable>(static_cast<int>(state.range(0)));
+        flooded->lists.flush();
+        flooded->fallSilent();
+        // Two debug lines per lost device: formatted as always, not printed.
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        state.ResumeTiming();
+        flooded->sweep();
+        state.PauseTiming();
+        qInstallMessageHandler(previous);
+        state.ResumeTiming();
+        state.PauseTiming();
+        if (flooded->table.proxy()->rowCount() != 0)
+            state.SkipWithError("the sweep left rows behind");
+        flooded.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FloodSweep)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,7 +353,8 @@ int main(int argc, char** argv)
         &argc, argv,
         {{"insert through one flush: camera table / plain", "BM_Insert_CameraTable", "BM_Insert_Plain", 2.0},
          {"sort by IP: camera table / plain", "BM_SortByAddress_CameraTable", "BM_SortByAddress_Plain", 2.0},
-         {"search text: camera table / plain", "BM_Search_CameraTable", "BM_Search_Plain", 2.0}});
+         {"search text: camera table / plain", "BM_Search_CameraTable", "BM_Search_Plain", 2.0},
+         {"sweep of a flood / its insertion", "BM_FloodSweep", "BM_FloodInsert", 8.0}});
     g_filled.reset();
     return status;
 }

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -95,9 +96,9 @@ void BM_DiscoveryToLastInsert(benchmark::State& state)
     const int cameras = static_cast<int>(state.range(0));
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--nvrs"),
-                           QStringLiteral("0")},
-                          {QStringLiteral("discover"), QString::number(cameras)});
+        result = SimLanBench::runChild({QStringLiteral("--cameras"), QString::number(cameras),
+                                        QStringLiteral("--nvrs"), QStringLiteral("0")},
+                                       {QStringLiteral("discover"), QString::number(cameras)});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;
@@ -129,9 +130,10 @@ void BM_IdleFourAdapters(benchmark::State& state)
 {
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
-                           QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
-                          {QStringLiteral("idle")});
+        result =
+            SimLanBench::runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
+                                   QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
+                                  {QStringLiteral("idle")});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;
@@ -150,14 +152,7 @@ BENCHMARK(BM_IdleFourAdapters)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const auto child = [](const QStringList& args) {
+    return SimLanBench::main(argc, argv, "bench_discovery_lan", [](const QStringList& args) {
         return args.value(0) == QLatin1String("idle") ? idleChild() : discoverChild(args.value(1).toInt());
-    };
-    if (SimLanBench::runAsChild(child) || !SimLanBench::canRun("bench_discovery_lan"))
-        return 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -97,22 +97,18 @@ BENCHMARK(BM_FoundWithin3sOnLossyLan)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     const auto child = [](const QStringList& args) {
         return lossyChild(args.value(0) == QLatin1String("burst"));
     };
-    if (SimLanBench::runAsChild(child) || !SimLanBench::canRun("bench_discovery_lossy_lan"))
-        return 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_foundPct.size() != 2) {
-        std::printf("%-40s not measured\n", "found within 3 s, 10 % answers lost");
-        return 1;
-    }
-    const bool met = g_foundPct[true] >= kGoalPct;
-    std::printf("%-40s %.2f %% with the burst, %.2f %% with one search (goal %.1f %%) %s\n",
-                "found within 3 s, 10 % answers lost", g_foundPct[true], g_foundPct[false], kGoalPct,
-                met ? "ok" : "BELOW GOAL");
-    return met ? 0 : 1;
+    return SimLanBench::main(argc, argv, "bench_discovery_lossy_lan", child, [] {
+        if (g_foundPct.size() != 2) {
+            std::printf("%-40s not measured\n", "found within 3 s, 10 % answers lost");
+            return 1;
+        }
+        const bool met = g_foundPct[true] >= kGoalPct;
+        std::printf("%-40s %.2f %% with the burst, %.2f %% with one search (goal %.1f %%) %s\n",
+                    "found within 3 s, 10 % answers lost", g_foundPct[true], g_foundPct[false], kGoalPct,
+                    met ? "ok" : "BELOW GOAL");
+        return met ? 0 : 1;
+    });
 }

@@ -5,6 +5,7 @@
 #include "discovery/codec/ZvspAnswers.h"
 #include "discovery/codec/ZvspChecksum.h"
 #include "discovery/codec/ZvspDocuments.h"
+#include "discovery/records/ZvMac.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ZvspAnswers::decodeDatagram(datagram.constData(), static_cast<std::size_t>(datagram.size()), adapter,
                                     answer)) {
         ZvspFuzz::requireBounded(answer.record);
-        if (answer.recipient == ZvspAnswer::Recipient::NvrFound && answer.nvr.httpPort() <= 0)
+        quint8 mac[6];
+        if (answer.recipient == ZvspAnswer::Recipient::NvrFound &&
+            (answer.nvr.httpPort() <= 0 || !ZvMac::fromColonText(answer.nvr.mac(), mac)))
             __builtin_trap();
     }
 

@@ -1,3 +1,5 @@
+#include "base/Clock.h"
+#include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "widgets/ui/CheckedHeader.h"
@@ -84,6 +86,52 @@ protected:
     IpcDeviceTable table{IpcDeviceTable::networkPageColumns(), QStringLiteral("NETWORK")};
     std::vector<std::unique_ptr<ZvIpcInfoEx>> m_items;
 };
+
+// A sweep that loses many cameras at once removes their rows together at its end, with the checked
+// count and the counts signal right; the rows of the cameras that still answer stay.
+TEST(CameraTableSweep, LostCamerasLeaveTogether)
+{
+    ManualClock clock;
+    IpcDeviceLists lists(clock, 0);
+    IpcDeviceTable table(IpcDeviceTable::networkPageColumns(), QStringLiteral("NETWORK"));
+    table.attach(&lists, false);
+    const auto answer = [&](int index) {
+        ZvIpcInfo record;
+        const quint8 mac[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x01, quint8(index)};
+        std::copy(mac, mac + 6, record.mac);
+        ZvText::copy(record.ipv4Address, QStringLiteral("198.18.0.%1").arg(index + 20));
+        record.activeStatus = 1;
+        lists.addOrUpdate(record, false);
+    };
+    for (int i = 0; i < 6; ++i)
+        answer(i);
+    lists.flush();
+    ASSERT_EQ(table.modelCount(), 6);
+    table.setRowCheckState(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:01")), Qt::Checked);
+    table.setRowCheckState(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:04")), Qt::Checked);
+
+    // Cameras 0 and 4 keep answering; the others fall silent.
+    clock.advance(63 * 1000);
+    answer(0);
+    answer(4);
+    clock.advance(1000);
+    lists.startTimers();
+    lists.stopTimers();
+    QSignalSpy counts(&table, &DeviceTable::countsChanged);
+    int rowsDuringSweep = -1;
+    QObject::connect(&lists, &IpcDeviceLists::deleteIpcItem, &table,
+                     [&] { rowsDuringSweep = table.model()->rowCount(); });
+    for (int tick = 0; tick < 50; ++tick)
+        lists.sweepTick();
+    EXPECT_EQ(rowsDuringSweep, 6);
+    EXPECT_EQ(table.model()->rowCount(), 2);
+    EXPECT_GE(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:00")), 0);
+    EXPECT_GE(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:04")), 0);
+    EXPECT_EQ(table.checkedCount(), 1);
+    ASSERT_EQ(counts.count(), 1);
+    EXPECT_EQ(counts.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(counts.at(0).at(1).toInt(), 1);
+}
 
 } // namespace
 
@@ -230,7 +278,7 @@ TEST_F(CameraTable, DeletingACheckedRowLowersTheCount)
 
     table.deleteItem(first);
     EXPECT_EQ(table.checkedCount(), 1);
-    EXPECT_EQ(table.modelCount(), 2);
+    EXPECT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(column(Number), (QStringList{"1", "2"}));
     EXPECT_EQ(table.rowOfKey(first->mac()), -1);
 

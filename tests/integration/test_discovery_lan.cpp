@@ -1,6 +1,7 @@
 // Discovery against simulated devices on a LAN of network namespaces: the search engines, the camera
 // lists, the requests and kestrix-cli search, all with the real programs.
 #include "SimLanChild.h"
+#include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
@@ -169,6 +170,33 @@ TEST(DiscoveryLan, CliListsEveryDeviceAndFiltersBySubnetAndActivation)
               active);
 }
 
+// A host floods the LAN with search answers from fresh MACs: the listing stops at the configured limit,
+// keeps every real device and says how many answers it dropped.
+TEST(DiscoveryLan, FloodOfFreshMacsStopsAtTheListLimit)
+{
+    if (!SimLanChild::inside())
+        return SimLanChild::runInside(generatedFleet(20, 2), kChildTimeoutMs,
+                                      {QStringLiteral("--flood"), QStringLiteral("3000")});
+
+    ASSERT_TRUE(TestSupport::writeFile(qEnvironmentVariable("KESTRIX_HOME") + QStringLiteral("/config.cfg"),
+                                       "[Discovery]\nMAXDEVICES=1000\n"));
+    QProcess cli;
+    cli.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"),
+              {QStringLiteral("search"), QStringLiteral("--seconds"), QStringLiteral("2"),
+               QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QJsonArray listed = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
+    int cameras = 0;
+    for (const QJsonValue& device : listed)
+        cameras += device.toObject().value(QLatin1String("type")).toString() == QLatin1String("IPC") ? 1 : 0;
+    EXPECT_EQ(cameras, 1000);
+    const QSet<QString> found = macsOf(listed);
+    for (const QString& mac : fleetDevices().keys())
+        EXPECT_TRUE(found.contains(mac)) << mac.toStdString();
+    EXPECT_TRUE(cli.readAllStandardError().contains("the device lists were full (1000 devices each)"));
+}
+
 // A camera readdressed by raw command 2 answers with success, and the next search brings its new
 // address into the list.
 TEST(DiscoveryLan, ModifiedCameraAnswersAndReappearsWithItsNewAddress)
@@ -215,7 +243,8 @@ TEST(DiscoveryLan, ModifiedCameraAnswersAndReappearsWithItsNewAddress)
     service.stop();
 }
 
-// A modification sent on two adapters to a camera that never answers ends in one time-out event.
+// A modification sent on two adapters to a camera that never answers ends in one time-out event, 15 s
+// after it was sent on the engines' clock.
 TEST(DiscoveryLan, SilentCameraModifyEndsInOneTimeout)
 {
     QJsonObject silent = SimLanChild::camera(3, true, QStringLiteral("Admin12345"));
@@ -224,17 +253,20 @@ TEST(DiscoveryLan, SilentCameraModifyEndsInOneTimeout)
         return SimLanChild::runInside(SimLanChild::fleet({silent}), kChildTimeoutMs,
                                       {QStringLiteral("--adapters"), QStringLiteral("2")});
 
-    DiscoveryService service;
+    ManualClock clock;
+    DiscoveryService service(clock, 0);
     service.setAdapterNames(SimLanChild::adapters());
     QSignalSpy answered(&service, &DiscoveryService::ipcModifyAnswered);
     service.start();
     ASSERT_EQ(service.engineCount(), 2);
-    QElapsedTimer sent;
-    sent.start();
     ASSERT_EQ(service.modifyIpc(modifyTarget(SimLanChild::cameraMac(3), QStringLiteral("198.18.0.202"))), 0);
-    ASSERT_TRUE(waitFor([&] { return answered.count() > 0; }, 20000));
-    EXPECT_GE(sent.elapsed(), 14000);
-    spin(1500);
+    clock.advance(14999);
+    spin(500); // ten rounds of the pending checkers
+    EXPECT_EQ(answered.count(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return answered.count() > 0; }, 5000));
+    clock.advance(20000);
+    spin(500);
     ASSERT_EQ(answered.count(), 1);
     const ZvspCameraEvent timeout = answered.at(0).at(0).value<ZvspCameraEvent>();
     EXPECT_EQ(timeout.event, ZvspEvent::RawModify);

@@ -1,5 +1,8 @@
 #include "discovery/codec/ActivationCrypto.h"
+#include "support/TestSupport.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ActivationCrypto;
@@ -62,4 +65,94 @@ TEST(ActivationCrypto, RefusesKeyTextsThatDoNotFitOrDoNotDecrypt)
     EXPECT_TRUE(protect(QByteArray(33, 'k'), "pw", defaultIv()).isEmpty());
     EXPECT_TRUE(protect("key", "pw", "short iv").isEmpty());
     EXPECT_TRUE(encryptChallenge("not a key", "key").isEmpty());
+}
+
+namespace {
+
+// The openssl command line as the independent peer: output of `openssl args...` fed with input.
+QByteArray openssl(const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), args);
+    if (!process.waitForStarted())
+        return QByteArray();
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
+const QStringList kPkcs1 = {QStringLiteral("-pkeyopt"), QStringLiteral("rsa_padding_mode:pkcs1")};
+
+} // namespace
+
+// What a device sends: the key text encrypted by openssl to the tool's public key.
+TEST(ActivationCrypto, DecryptsAChallengeMadeByOpenssl)
+{
+    const auto keys = KeyPair::generate();
+    ASSERT_TRUE(keys);
+    QTemporaryDir dir;
+    const QString publicKey = dir.filePath(QStringLiteral("public.pem"));
+    ASSERT_TRUE(TestSupport::writeFile(publicKey, keys->publicKeyPem()));
+    for (const QByteArray& keyText : {QByteArray("0123456789abcdef0123456789ABCDEF"), QByteArray("k")}) {
+        const QByteArray challenge =
+            openssl(QStringList{QStringLiteral("pkeyutl"), QStringLiteral("-encrypt"),
+                                QStringLiteral("-pubin"), QStringLiteral("-inkey"), publicKey} +
+                        kPkcs1,
+                    keyText);
+        ASSERT_EQ(challenge.size(), 128);
+        EXPECT_EQ(keys->decryptChallenge(challenge.toBase64()), keyText);
+    }
+}
+
+// The simulator's side of the same step, read back by openssl with a key the program never saw.
+TEST(ActivationCrypto, ChallengeOfTheDeviceSideOpensWithOpenssl)
+{
+    QTemporaryDir dir;
+    const QString privateKey = dir.filePath(QStringLiteral("private.pem"));
+    const QByteArray privatePem =
+        openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
+                 QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:1024")});
+    ASSERT_TRUE(TestSupport::writeFile(privateKey, privatePem));
+    const QByteArray publicPem = openssl({QStringLiteral("pkey"), QStringLiteral("-pubout")}, privatePem);
+    ASSERT_TRUE(publicPem.startsWith("-----BEGIN PUBLIC KEY-----"));
+    const QByteArray keyText = "fedcba9876543210FEDCBA9876543210";
+    const QByteArray challenge = QByteArray::fromBase64(encryptChallenge(publicPem, keyText));
+    ASSERT_EQ(challenge.size(), 128);
+    EXPECT_EQ(openssl(QStringList{QStringLiteral("pkeyutl"), QStringLiteral("-decrypt"),
+                                  QStringLiteral("-inkey"), privateKey} +
+                          kPkcs1,
+                      challenge),
+              keyText);
+}
+
+// The protected password: AES-256-CBC of key text + password, the key text zero-filled to 32 bytes as
+// the key, the fixed vector as IV, standard padding, Base64.
+TEST(ActivationCrypto, ProtectedPasswordMatchesOpensslEnc)
+{
+    struct Case
+    {
+        QByteArray keyText;
+        QByteArray password;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef0123456789ABCDEF", "Secret-123"},
+        {"short key text", "Admin12345"},
+        // 16 + 16 bytes: a whole block of padding follows.
+        {"0123456789abcdef", "ABCDEFGHIJKLMNOP"},
+    };
+    for (const Case& c : cases) {
+        QByteArray keyField = c.keyText;
+        keyField.append(32 - keyField.size(), '\0');
+        const QByteArray expected =
+            openssl({QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+                     QString::fromLatin1(keyField.toHex()), QStringLiteral("-iv"),
+                     QStringLiteral("4b344639513257374d315a3852335436"), QStringLiteral("-base64"),
+                     QStringLiteral("-A")},
+                    c.keyText + c.password)
+                .trimmed();
+        ASSERT_FALSE(expected.isEmpty()) << c.keyText.constData();
+        EXPECT_EQ(protect(c.keyText, c.password, defaultIv()), expected) << c.keyText.constData();
+    }
 }

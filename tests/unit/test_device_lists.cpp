@@ -3,8 +3,11 @@
 #include "base/Clock.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvMac.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -257,6 +260,62 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"CompileMode2RemovesAt120", 2, 120, 300, false, true, true}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
+// The periods in milliseconds: the timers as they run, and each sweep's period counted in timer ticks
+// on the manual clock.
+TEST(DeviceListsTest, FlushAndSweepPeriods)
+{
+    Lists t;
+    t.lists.startTimers();
+    EXPECT_EQ(t.lists.flushIntervalMs(), 1500);
+    const int tickMs = t.lists.sweepIntervalMs();
+    EXPECT_EQ(tickMs, 100);
+    t.lists.stopTimers();
+
+    // Milliseconds from a restart of the timers to the first sweep that removes a long-silent camera
+    // (deleteIpcItem), and whether deleteIpcSearchItem came with it.
+    const auto firstSweep = [&](bool afterRefresh, bool& searchTableToo) {
+        Lists lists;
+        lists.lists.addOrUpdate(camera(1), false);
+        lists.clock.advance(200 * 1000);
+        if (afterRefresh)
+            lists.refresh();
+        else
+            lists.lists.startTimers(), lists.lists.stopTimers();
+        Raised raised(lists.lists);
+        qint64 elapsed = 0;
+        while (raised.deleted.isEmpty() && elapsed < 60 * 1000) {
+            lists.clock.advance(tickMs);
+            elapsed += tickMs;
+            lists.ticks(1);
+        }
+        searchTableToo = !raised.searchDeleted.isEmpty();
+        return elapsed;
+    };
+    bool searchTableToo = false;
+    EXPECT_EQ(firstSweep(true, searchTableToo), 3000);
+    EXPECT_TRUE(searchTableToo);
+    EXPECT_EQ(firstSweep(false, searchTableToo), 5000);
+    EXPECT_FALSE(searchTableToo);
+
+    // The 30-second sweep also clears the search table; the 5-second sweeps in between do not.
+    Lists kept;
+    kept.lists.addOrUpdate(camera(1), false);
+    kept.lists.find(macOf(1))->setKeepFlag(1);
+    kept.clock.advance(200 * 1000);
+    kept.lists.startTimers();
+    kept.lists.stopTimers();
+    Raised raised(kept.lists);
+    QVector<int> searchSweepsAtMs;
+    for (int ms = tickMs; ms <= 60 * 1000; ms += tickMs) {
+        const int before = raised.searchDeleted.count();
+        kept.ticks(1);
+        if (raised.searchDeleted.count() > before)
+            searchSweepsAtMs.append(ms);
+    }
+    EXPECT_EQ(searchSweepsAtMs, QVector<int>({30 * 1000, 60 * 1000}));
+    EXPECT_EQ(raised.deleted.count(), 12); // every 5 s for 60 s
+}
+
 TEST(DeviceListsTest, ShortSweepRunsOncePerRefresh)
 {
     Lists t;
@@ -323,6 +382,80 @@ TEST(DeviceListsTest, ReplayAndClear)
     t.lists.flush();
     EXPECT_EQ(inserted.count(), 2);
     QCoreApplication::processEvents();
+}
+
+// The debug lines written while alive.
+class LogLines
+{
+public:
+    LogLines() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&LogLines::collect); }
+    ~LogLines() { qInstallMessageHandler(m_previous), s_lines = nullptr; }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    int countContaining(const QString& text) const { return m_lines.filter(text).size(); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (s_lines)
+            s_lines->append(message);
+    }
+    static inline QStringList* s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A host that answers with a fresh MAC in every frame fills the list only up to its limit: cameras
+// already listed stay and keep updating, further ones are dropped and counted, the log says so once per
+// ten seconds, and room made by the sweeps is used again.
+TEST(DeviceListsTest, FullListDropsNewCamerasAndKeepsListedOnes)
+{
+    Lists t;
+    EXPECT_EQ(t.lists.maxDevices(), 65536);
+    t.lists.setMaxDevices(3);
+    LogLines log;
+    for (int i = 0; i < 1000; ++i)
+        t.lists.addOrUpdate(camera(i), false);
+    EXPECT_EQ(t.lists.count(), 3);
+    EXPECT_EQ(t.lists.filteredCount(), 3);
+    EXPECT_EQ(t.lists.droppedDevices(), 997);
+    EXPECT_EQ(log.countContaining(QStringLiteral("Camera list full at 3 devices")), 1);
+
+    t.clock.advance(9999);
+    t.lists.addOrUpdate(camera(1000), false);
+    EXPECT_EQ(log.countContaining(QStringLiteral("Camera list full")), 1);
+    t.clock.advance(1);
+    t.lists.addOrUpdate(camera(1001), false);
+    EXPECT_EQ(log.countContaining(
+                  QStringLiteral("full at 3 devices: 998 answers from new devices dropped (999 in all)")),
+              1);
+
+    Raised raised(t.lists);
+    t.lists.addOrUpdate(camera(0), false);
+    EXPECT_EQ(raised.updated.count(), 1);
+    // Cameras 1 and 2 fall silent and are swept; the room goes to the next new camera.
+    t.clock.advance(60 * 1000);
+    t.lists.addOrUpdate(camera(0), false);
+    t.ticks(50);
+    EXPECT_EQ(t.lists.count(), 1);
+    t.lists.addOrUpdate(camera(2000), false);
+    EXPECT_NE(t.lists.find(macOf(2000)), nullptr);
+}
+
+TEST(DeviceListsTest, ListLimitSetting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.cfg"));
+    EXPECT_EQ(DeviceListCap::configuredMax(path), 65536);
+    struct Case
+    {
+        const char* value;
+        int expected;
+    };
+    for (const Case& c : {Case{"1000", 1000}, Case{"0", 65536}, Case{"-5", 65536}, Case{"many", 65536}}) {
+        ASSERT_TRUE(TestSupport::writeFile(path, QByteArray("[Discovery]\nMAXDEVICES=") + c.value + "\n"));
+        EXPECT_EQ(DeviceListCap::configuredMax(path), c.expected) << c.value;
+    }
 }
 
 // Discovery threads merge while the owner thread flushes, sweeps, replays and clears: the lock order

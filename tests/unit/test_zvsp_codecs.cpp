@@ -249,14 +249,44 @@ TEST(ZvspSearchAnswerTest, JsonForm)
     EXPECT_EQ(record.httpEnable, 0);
     EXPECT_STREQ(record.serialNumber, "");
 
-    // A JSON text longer than the 1023 kept bytes no longer parses and is read as a field list.
-    QByteArray tooLong = R"({"Model":")" + QByteArray(1100, 'a') + R"("})";
-    EXPECT_EQ(ZvspSearchAnswer::parse(tooLong.constData(), tooLong.size(), record),
-              ZvspSearchAnswer::Form::Legacy);
     const QByteArray huge = R"({"HttpPort":1e300,"Runtime":-1e300,"ActiveStatus":"1"})";
     ASSERT_EQ(ZvspSearchAnswer::parse(huge.constData(), huge.size(), record), ZvspSearchAnswer::Form::Json);
     EXPECT_EQ(record.httpPort, 2147483647);
     EXPECT_EQ(record.activeStatus, 1);
+}
+
+// Cut to the 1023 kept bytes a longer JSON answer no longer parses; read as a field list it would list a
+// device whose address is the JSON text. It is dropped; a field list of that length is still read.
+TEST(ZvspSearchAnswerTest, OversizedJsonIsDropped)
+{
+    const QByteArray prefix = R"({"IPv4Address":"198.18.0.11","Model":")";
+    const auto json = [&](int size) -> QByteArray {
+        return prefix + QByteArray(size - prefix.size() - 2, 'a') + R"("})";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        ZvspSearchAnswer::Form form;
+    };
+    const Case cases[] = {
+        {"1023 bytes then padding", json(1023) + QByteArray(200, '\0'), ZvspSearchAnswer::Form::Json},
+        {"1024 bytes", json(1024), ZvspSearchAnswer::Form::OversizedJson},
+        {"1024 bytes after blanks", " \r\n" + json(1021) + QByteArray(10, '\0'),
+         ZvspSearchAnswer::Form::OversizedJson},
+        {"1400 bytes then padding", json(1400) + QByteArray(10, '\0'), ZvspSearchAnswer::Form::OversizedJson},
+        {"long field list", "198.18.0.12;80;" + QByteArray(1100, 'x'), ZvspSearchAnswer::Form::Legacy},
+    };
+    for (const Case& c : cases) {
+        ZvIpcInfo record;
+        EXPECT_EQ(ZvspSearchAnswer::parse(c.text.constData(), c.text.size(), record), c.form) << c.name;
+        if (c.form == ZvspSearchAnswer::Form::OversizedJson)
+            EXPECT_STREQ(record.ipv4Address, "") << c.name;
+        ZvspAnswer answer;
+        EXPECT_EQ(decodeFrame(answerFrame("201206100001", c.text), answer),
+                  c.form != ZvspSearchAnswer::Form::OversizedJson)
+            << c.name;
+    }
 }
 
 TEST(ZvspAnswersTest, RawSearchAnswerTakesSourceMac)
@@ -540,6 +570,16 @@ TEST(ZvspAnswersTest, NvrAnswers)
     EXPECT_EQ(found.nvr.updateTime(), 7);
     EXPECT_EQ(found.nvr.activeStatus(), 1);
     EXPECT_FALSE(found.answersPendingRequest());
+
+    // The MAC is the NVR's identity in the lists: an answer without a real one is refused.
+    for (const char* mac :
+         {"", "not a mac", "aa:bb:cc:00:11", "aa:bb:cc:00:11:3g", "aa:bb:cc:00:11:33:44", "aabbcc001133"}) {
+        ZvspAnswer refused;
+        EXPECT_FALSE(decodeDatagram(reply("<Types>search</Types><DeviceTypes>NVR</DeviceTypes><MAC>" +
+                                          QByteArray(mac) + "</MAC><IPv4Address>198.18.0.31</IPv4Address>"),
+                                    refused))
+            << mac;
+    }
 
     ZvspAnswer modify;
     ASSERT_TRUE(decodeDatagram(

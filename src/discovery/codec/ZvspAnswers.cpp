@@ -159,6 +159,10 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
         return true;
     }
     if (nvr) {
+        // The MAC is the NVR's identity in every list: without one the answer names no device.
+        quint8 nvrMac[ZvMac::kSize];
+        if (!ZvMac::fromColonText(mac, nvrMac))
+            return false;
         answer.recipient = ZvspAnswer::Recipient::NvrFound;
         answer.nvr = nvrFromSearchAnswer(document);
         return true;
@@ -172,7 +176,9 @@ bool dispatchDocument(const ZvspDocument& document, ZvspAnswer& answer)
 
 bool decodeSearchFrame(const ZvspFrames::Frame& frame, ZvspAnswer& answer)
 {
-    ZvspSearchAnswer::parse(frame.payload, frame.payloadSize, answer.record);
+    if (ZvspSearchAnswer::parse(frame.payload, frame.payloadSize, answer.record) ==
+        ZvspSearchAnswer::Form::OversizedJson)
+        return false;
     answer.event = ZvspEvent::RawSearch;
     answer.result = answer.record.result = ZvIpcInfo::Success;
     return true;

@@ -82,12 +82,24 @@ int fieldDecimal(const FieldView& field)
     return ZvText::decimal(field.data, field.size);
 }
 
+// The first character other than JSON white space opens an object. A field list starts with an address.
+bool startsAsObject(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+            return text[i] == '{';
+    }
+    return false;
+}
+
 } // namespace
 
 Form parse(const char* text, std::size_t size, ZvIpcInfo& record)
 {
     const std::size_t kept = std::min(size, static_cast<std::size_t>(ZvspFrames::kKeptAnswerTextSize));
     const std::size_t length = ZvText::boundedLength(text, kept);
+    if (length == kept && kept < size && text[kept] != '\0' && startsAsObject(text, length))
+        return Form::OversizedJson;
     // Only an object can be a JSON answer; the legacy list never starts with '{'.
     if (std::memchr(text, '{', length) != nullptr &&
         parseJson(QByteArray::fromRawData(text, static_cast<int>(length)), record))

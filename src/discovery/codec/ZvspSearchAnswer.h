@@ -18,7 +18,10 @@ constexpr int kLegacyFullFieldCount = 19;
 enum class Form
 {
     Json,
-    Legacy
+    Legacy,
+    // A JSON object longer than the kept bytes: cut short it no longer parses, and read as a field list
+    // it would list its own text as a device. Dropped.
+    OversizedJson
 };
 enum class ListContext
 {
@@ -42,7 +45,7 @@ extern const std::array<TextMember, 9> kSearchTextMembers;
 
 // Reads the text that follows the frame header (at most 1023 bytes are looked at, up to the first
 // NUL): as a JSON object when it is one, otherwise as the field list. Fills the device fields of the
-// record; MAC and result are the caller's.
+// record; MAC and result are the caller's. An object longer than that is refused (record untouched).
 Form parse(const char* text, std::size_t size, ZvIpcInfo& record);
 // False (record untouched) when the text is not a JSON object.
 bool parseJson(const QByteArray& text, ZvIpcInfo& record);

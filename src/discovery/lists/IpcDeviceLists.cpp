@@ -22,7 +22,7 @@ IpcDeviceLists::IpcDeviceLists(QObject* parent)
 {}
 
 IpcDeviceLists::IpcDeviceLists(Clock& clock, int compileMode, QObject* parent)
-    : QObject(parent), m_clock(clock), m_compileMode(compileMode)
+    : QObject(parent), m_clock(clock), m_compileMode(compileMode), m_cap(clock, QStringLiteral("Camera list"))
 {
     m_flushTimer.setInterval(kFlushIntervalMs);
     m_sweepTimer.setInterval(kSweepIntervalMs);
@@ -84,6 +84,8 @@ void IpcDeviceLists::addOrUpdate(const ZvIpcInfo& record, bool excludeFromFilter
             }
         }
     } else {
+        if (!m_cap.admit(static_cast<int>(m_all.size())))
+            return;
         auto owned = std::make_unique<ZvIpcInfoEx>();
         item = owned.get();
         convertIpcInfo(&record, item);
@@ -311,8 +313,10 @@ void IpcDeviceLists::sweep(Sweep kind)
     const int threshold = kind == Sweep::After3s ? kAfterRefreshThreshold : lostThreshold();
     const qint32 now = secondsOf(m_clock);
 
+    emit sweepStarted();
     std::unique_lock<std::recursive_mutex> all(m_allMutex);
     auto retired = std::make_shared<std::vector<std::unique_ptr<ZvIpcInfoEx>>>();
+    QSet<ZvIpcInfoEx*> gone;
     // From the last item to the first, so that the signals come in the order the lists were walked.
     for (auto it = m_all.rbegin(); it != m_all.rend(); ++it) {
         ZvIpcInfoEx* item = it->get();
@@ -327,36 +331,38 @@ void IpcDeviceLists::sweep(Sweep kind)
         emit deleteIpcItem(item);
         if (keep != 0)
             continue;
-        const quint64 key = macKey(item->macBytes().data());
-        removeFromFiltered(key);
-        removeFromQueues(item);
-        m_allByMac.remove(key);
+        m_allByMac.remove(macKey(item->macBytes().data()));
+        gone.insert(item);
         zvPrint(QString::asprintf("Delete One Timeout Ipc by check per %ds: %s.", period, mac.constData()));
         retired->push_back(std::move(*it));
     }
-    if (retired->empty())
-        return;
-    m_all.erase(std::remove(m_all.begin(), m_all.end(), nullptr), m_all.end());
-    // Destroyed behind every signal already posted for these items.
-    QMetaObject::invokeMethod(
-        this, [retired] { retired->clear(); }, Qt::QueuedConnection);
+    if (!retired->empty()) {
+        m_all.erase(std::remove(m_all.begin(), m_all.end(), nullptr), m_all.end());
+        removeFromOtherLists(gone);
+        // Destroyed behind every signal already posted for these items.
+        QMetaObject::invokeMethod(
+            this, [retired] { retired->clear(); }, Qt::QueuedConnection);
+    }
+    all.unlock();
+    emit sweepFinished();
 }
 
-void IpcDeviceLists::removeFromFiltered(quint64 key)
+void IpcDeviceLists::removeFromOtherLists(const QSet<ZvIpcInfoEx*>& gone)
 {
-    std::unique_lock<std::mutex> filtered(m_filteredMutex);
-    ZvIpcInfoEx* item = m_filteredByMac.take(key);
-    if (item)
-        m_filtered.removeOne(item);
-}
-
-void IpcDeviceLists::removeFromQueues(ZvIpcInfoEx* item)
-{
+    // One pass over each list, however many cameras a sweep loses at once.
+    const auto isGone = [&gone](ZvIpcInfoEx* item) { return gone.contains(item); };
+    {
+        std::unique_lock<std::mutex> filtered(m_filteredMutex);
+        m_filtered.erase(std::remove_if(m_filtered.begin(), m_filtered.end(), isGone), m_filtered.end());
+        for (ZvIpcInfoEx* item : gone)
+            m_filteredByMac.remove(macKey(item->macBytes().data()));
+    }
     // A lost camera that was never announced must not be announced after its removal.
     {
         std::unique_lock<std::mutex> queue(m_newMutex);
-        m_new.removeOne(item);
+        m_new.erase(std::remove_if(m_new.begin(), m_new.end(), isGone), m_new.end());
     }
     std::unique_lock<std::mutex> queue(m_newFilteredMutex);
-    m_newFiltered.removeOne(item);
+    m_newFiltered.erase(std::remove_if(m_newFiltered.begin(), m_newFiltered.end(), isGone),
+                        m_newFiltered.end());
 }

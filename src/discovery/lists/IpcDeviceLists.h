@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "discovery/lists/DeviceListCap.h"
 #include "discovery/records/ZvIpcInfo.h"
 #include "discovery/records/ZvIpcInfoEx.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -42,8 +44,12 @@ public:
     ~IpcDeviceLists() override;
 
     // Merge of one camera answer, from any thread. excludeFromFiltered keeps (or takes) the camera out of
-    // the filtered list.
+    // the filtered list. A camera not yet listed is dropped while the list holds maxDevices() cameras.
     void addOrUpdate(const ZvIpcInfo& record, bool excludeFromFiltered);
+    void setMaxDevices(int maxDevices) { m_cap.setMax(maxDevices); }
+    int maxDevices() const { return m_cap.max(); }
+    // Answers from new cameras dropped because the list was full.
+    qint64 droppedDevices() const { return m_cap.dropped(); }
     // Copies the settings a successful modification gave the camera into its item and raises
     // updateIpcItem. Returns false when the camera is not listed.
     bool applyModification(const ZvIpcInfo& record);
@@ -77,6 +83,9 @@ public:
     // What the timers run; public so that a test can step them with a manual clock.
     void flush();
     void sweepTick();
+    // The periods the running timers use.
+    int flushIntervalMs() const { return m_flushTimer.interval(); }
+    int sweepIntervalMs() const { return m_sweepTimer.interval(); }
 
 signals:
     // New cameras, all of one flush (or of a replay) at once, in order of discovery.
@@ -91,6 +100,10 @@ signals:
     // The camera fell silent and leaves both lists; the item is destroyed after this.
     void deleteIpcItem(ZvIpcInfoEx* item);
     void deleteAllIpcItem();
+    // Around each lost-device sweep: the deleteIpcItem signals in between may be many, and a receiver
+    // can gather them.
+    void sweepStarted();
+    void sweepFinished();
 
 private:
     enum class Sweep
@@ -103,11 +116,10 @@ private:
     static quint64 macKey(const quint8* mac);
     static quint64 macKey(const QString& mac);
     void sweep(Sweep kind);
-    void removeFromFiltered(quint64 key);
     // Appends the item to the filtered list and its queue unless it is there already. The caller holds
     // the all-cameras mutex.
     void joinFiltered(quint64 key, ZvIpcInfoEx* item);
-    void removeFromQueues(ZvIpcInfoEx* item);
+    void removeFromOtherLists(const QSet<ZvIpcInfoEx*>& gone);
     int lostThreshold() const;
 
     Clock& m_clock;
@@ -121,6 +133,7 @@ private:
     mutable std::recursive_mutex m_allMutex;
     std::vector<std::unique_ptr<ZvIpcInfoEx>> m_all;
     QHash<quint64, ZvIpcInfoEx*> m_allByMac;
+    DeviceListCap m_cap; // under m_allMutex
 
     mutable std::mutex m_newMutex;
     QList<ZvIpcInfoEx*> m_new;

@@ -223,7 +223,9 @@ void IpcDeviceTable::attach(IpcDeviceLists* lists, bool filtered)
         connect(lists, &IpcDeviceLists::insertIpcItems, this, &IpcDeviceTable::insertItems);
         connect(lists, &IpcDeviceLists::updateIpcItem, this, &IpcDeviceTable::updateItem);
     }
+    connect(lists, &IpcDeviceLists::sweepStarted, this, &DeviceTable::beginRemovals);
     connect(lists, &IpcDeviceLists::deleteIpcItem, this, &IpcDeviceTable::deleteItem);
+    connect(lists, &IpcDeviceLists::sweepFinished, this, &DeviceTable::endRemovals);
     connect(lists, &IpcDeviceLists::deleteAllIpcItem, this, &IpcDeviceTable::deleteAllItem);
     insertItems(filtered ? lists->filteredItems() : lists->allItems());
 }

@@ -326,12 +326,19 @@ void DeviceTable::removeRow(const QString& key)
         if (modelRow >= 0) {
             if (rowCheckState(modelRow) == Qt::Checked)
                 --m_checkedCount;
-            m_keyItems.remove(key);
-            m_model->removeRow(modelRow);
+            QStandardItem* keyItem = m_keyItems.take(key);
+            if (m_removalDepth > 0)
+                m_pendingRemovals.insert(keyItem);
+            else
+                m_model->removeRow(modelRow);
         }
-        // A row may still carry the key when it reached the model some other way: remove it too.
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            if (cellText(row, m_layout.keyColumn) != key)
+        // A row may still carry the key when it reached the model some other way: remove it too. Only
+        // then does the model hold more rows than the index knows, and only then is the walk needed: a
+        // sweep of thousands of rows must not walk the whole table for each of them.
+        const bool unindexedRows = m_model->rowCount() - m_pendingRemovals.size() > m_keyItems.size();
+        for (int row = 0; unindexedRows && row < m_model->rowCount(); ++row) {
+            if (cellText(row, m_layout.keyColumn) != key ||
+                m_pendingRemovals.contains(m_model->item(row, m_layout.keyColumn)))
                 continue;
             zvPrint(m_layout.logTag + QStringLiteral(" delete failed 1 time") +
                     QString(39, QLatin1Char('=')));
@@ -339,6 +346,38 @@ void DeviceTable::removeRow(const QString& key)
                 --m_checkedCount;
             m_model->removeRow(row);
             break;
+        }
+    }
+    if (m_removalDepth > 0)
+        return;
+    countsUpdated();
+    m_view->viewport()->update();
+}
+
+void DeviceTable::beginRemovals()
+{
+    ++m_removalDepth;
+}
+
+void DeviceTable::endRemovals()
+{
+    if (m_removalDepth == 0 || --m_removalDepth > 0)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        QVector<int> rows;
+        rows.reserve(m_pendingRemovals.size());
+        for (const QStandardItem* item : qAsConst(m_pendingRemovals))
+            rows.append(item->row());
+        m_pendingRemovals.clear();
+        // From the bottom up, so that the rows above keep their numbers; one call per run of neighbours.
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int first = 0; first < rows.size();) {
+            int next = first + 1;
+            while (next < rows.size() && rows[next] == rows[next - 1] - 1)
+                ++next;
+            m_model->removeRows(rows[next - 1], next - first);
+            first = next;
         }
     }
     countsUpdated();
@@ -351,6 +390,7 @@ void DeviceTable::deleteAllItem()
         QMutexLocker lock(&m_mutex);
         m_model->removeRows(0, m_model->rowCount());
         m_keyItems.clear();
+        m_pendingRemovals.clear();
         m_checkedCount = 0;
     }
     countsUpdated();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QUrl>
 #include <QVariant>
 #include <QVector>
@@ -99,6 +100,11 @@ public:
     RowResult resultOf(const QString& key) const;
     // Sorts again after cells changed under the current order and shows the top of the table.
     void resortAndScrollToTop();
+    // Removals between these two calls (a sweep of many devices) are gathered and done at the end as
+    // runs of neighbouring rows: the proxy and the view then react once per run instead of once per row,
+    // which for tens of thousands of rows is the difference between a blink and a frozen window.
+    void beginRemovals();
+    void endRemovals();
 
     int checkedCount() const { return m_checkedCount; }
     // Every row the search lets through is checked (and there is at least one).
@@ -170,6 +176,8 @@ private:
     // Guards the model against workers reading the checked rows.
     mutable QRecursiveMutex m_mutex;
     QHash<QString, QStandardItem*> m_keyItems;
+    int m_removalDepth = 0;
+    QSet<QStandardItem*> m_pendingRemovals; // key items of rows removed while m_removalDepth > 0
     int m_checkColumn = -1;
     int m_webColumn = -1;
     int m_orderColumn = -1;
