@@ -102,7 +102,7 @@ TEST(ZvspGoldenAnswers, JsonSearchAnswer)
         R"("OemModel":"OEM-77","Runtime":86399,"ActiveStatus":0,"PwdStrengthType":2})";
     ZvspAnswer answer;
     ASSERT_TRUE(decodeFrame(answerHeader("0001") + text + QByteArray(64, '\0'), answer));
-    EXPECT_EQ(answer.event, ZvspAnswer::RawSearch);
+    EXPECT_EQ(answer.event, ZvspEvent::RawSearch);
     // This form carries no serial number, no HTTP/HTTPS flags and no HTTPS port.
     expectEveryField(answer.record, {QByteArray::fromHex("aabbcc001122"),
                                      "Loading dock",
@@ -134,7 +134,7 @@ TEST(ZvspGoldenAnswers, LegacyListWithEveryPosition)
                             "Lobby;OEM-12;4321;u11;u12;0;KXM0014;KXS0015;0;8443;1";
     ZvspAnswer search;
     ASSERT_TRUE(decodeFrame(answerHeader("0001") + list + QByteArray(8, '\0'), search));
-    EXPECT_EQ(search.event, ZvspAnswer::RawSearch);
+    EXPECT_EQ(search.event, ZvspEvent::RawSearch);
     expectEveryField(search.record, {QByteArray::fromHex("aabbcc001122"),
                                      "Lobby",
                                      0,
@@ -163,7 +163,7 @@ TEST(ZvspGoldenAnswers, LegacyListWithEveryPosition)
     ZvspAnswer modify;
     ASSERT_TRUE(decodeFrame(answerHeader("0003") + QByteArray::fromHex("021122334455") + '\x01' + modifyList,
                             modify));
-    EXPECT_EQ(modify.event, ZvspAnswer::RawModify);
+    EXPECT_EQ(modify.event, ZvspEvent::RawModify);
     expectEveryField(modify.record, {QByteArray::fromHex("aabbcc001122"),
                                      "Lobby",
                                      1,
@@ -203,7 +203,7 @@ TEST(ZvspGoldenAnswers, UdpSearchReply)
     ZvspAnswer answer;
     ASSERT_TRUE(decodeDatagram(document + QByteArray::fromHex("6fa1"), answer));
     EXPECT_EQ(answer.recipient, ZvspAnswer::Recipient::Camera);
-    EXPECT_EQ(answer.event, ZvspAnswer::UdpSearch);
+    EXPECT_EQ(answer.event, ZvspEvent::UdpSearch);
     EXPECT_EQ(answer.mac, QStringLiteral("aa:bb:cc:00:11:44"));
     expectEveryField(answer.record, {QByteArray::fromHex("aabbcc001144"),
                                      "Car park",
