@@ -120,11 +120,11 @@ TEST(CameraTableSweep, LostCamerasLeaveTogether)
     QSignalSpy counts(&table, &DeviceTable::countsChanged);
     int rowsDuringSweep = -1;
     QObject::connect(&lists, &IpcDeviceLists::deleteIpcItem, &table,
-                     [&] { rowsDuringSweep = table.modelCount(); });
+                     [&] { rowsDuringSweep = table.visibleCount(); });
     for (int tick = 0; tick < 50; ++tick)
         lists.sweepTick();
     EXPECT_EQ(rowsDuringSweep, 6);
-    EXPECT_EQ(table.modelCount(), 2);
+    EXPECT_EQ(table.visibleCount(), 2);
     EXPECT_GE(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:00")), 0);
     EXPECT_GE(table.rowOfKey(QStringLiteral("AA:BB:CC:00:01:04")), 0);
     EXPECT_EQ(table.checkedCount(), 1);
