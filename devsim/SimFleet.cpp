@@ -182,6 +182,10 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     knobs.flag("refuseUdpChallenge", device.faults.refuseUdpChallenge);
     knobs.network("wifiNetwork", device.faults.wifiNetwork);
     knobs.network("secondPortNetwork", device.faults.secondPortNetwork);
+    const QJsonValue http = object.value(QLatin1String("http"));
+    if (!http.isUndefined() && !http.isObject())
+        reader.fail("http", "an object");
+    device.http = http.toObject();
     return reader.ok();
 }
 
@@ -342,6 +346,7 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
         {QStringLiteral("questions"), questions},
         {QStringLiteral("answerForm"), QString::fromLatin1(formName(device.answerForm))},
         {QStringLiteral("faults"), faults},
+        {QStringLiteral("http"), device.http},
     };
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 common=(cmake ninja-build pkg-config clang g++ ccache
         qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5-dev libqt5sql5-sqlite
-        libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
+        libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev libcurl4-openssl-dev
         iproute2 fonts-dejavu-core)
 run_only=(xvfb xauth x11-utils imagemagick)
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth
