@@ -1,6 +1,7 @@
 #include "OwnProtocolBackend.h"
 
 #include "DeviceActions.h"
+#include "DeviceReply.h"
 #include "DigestSession.h"
 
 #include <QFile>
@@ -78,14 +79,14 @@ public:
         request.bodyFile = filePath;
         request.uploadProgress = progress;
         request.cancel = cancel;
-        return resultOf(send(request));
+        return DeviceReply::parse(send(request));
     }
 
     int uploadConfiguration(const QString& filePath) override
     {
         HttpRequest request = requestFor(Id::UploadConfig);
         request.bodyFile = filePath;
-        return resultOf(send(request));
+        return DeviceReply::parse(send(request));
     }
 
     int download(CameraFileKind kind, int customType, const QString& remotePath,
@@ -229,29 +230,6 @@ private:
 
     HttpResponse send(const HttpRequest& request) { return m_digest.send(request); }
 
-    static int resultOf(const HttpResponse& response, QJsonObject* replyOut = nullptr)
-    {
-        if (response.error == HttpResponse::Error::Cancelled)
-            return kCameraCancelled;
-        if (!response.ok())
-            return kCameraUnreachable;
-        if (response.status != 200)
-            return kCameraRefused;
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return kCameraFailed;
-        const QJsonObject reply = document.object();
-        if (replyOut)
-            *replyOut = reply;
-        const QJsonValue result = reply.value(QLatin1String("result"));
-        if (!result.isDouble())
-            return kCameraFailed;
-        // Positive results are the device's own refusals (for example the password rules); others fail.
-        const int code = result.toInt(-1);
-        return code == 0 ? kCameraOk : code > 0 && code < 100 ? code : kCameraRefused;
-    }
-
     int call(Id id, const QJsonObject& body, QJsonObject& reply, HttpResponse* responseOut = nullptr)
     {
         HttpRequest request = requestFor(id);
@@ -260,7 +238,7 @@ private:
         const HttpResponse response = send(request);
         if (responseOut)
             *responseOut = response;
-        return resultOf(response, &reply);
+        return DeviceReply::parse(response, &reply);
     }
 
     int call(Id id, const QJsonObject& body)
