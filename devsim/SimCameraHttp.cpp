@@ -86,6 +86,14 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
             state.inf.insert(QStringLiteral("media_profile_enabled_") + index, QStringLiteral("1"));
         }
         state.inf.insert(QStringLiteral("imaging_settings_osd_text_string"), device.name);
+        state.settings.insert(QStringLiteral("audio/0"),
+                              QJsonObject{{QStringLiteral("present"), 1}, {QStringLiteral("enabled"), 1}});
+        state.settings.insert(
+            QStringLiteral("ports/0"),
+            QJsonObject{{QStringLiteral("httpPort"), device.httpPort}, {QStringLiteral("rtspPort"), 554}});
+        for (int stream = 0; stream < 3; ++stream)
+            state.settings.insert(QStringLiteral("frameRate/%1").arg(stream),
+                                  QJsonObject{{QStringLiteral("maxFrameRate"), stream == 0 ? 30 : 25}});
         const QJsonObject extra = http.value(QLatin1String("inf")).toObject();
         for (auto it = extra.begin(); it != extra.end(); ++it)
             state.inf.insert(it.key(), it.value().toVariant().toString());
@@ -198,8 +206,14 @@ SimHttpReply SimCameraHttp::handle(int device, const SimHttpHead& head, const QB
         options.insert(QStringLiteral("optionsHeader"), QString::fromUtf8(head.headers.value("options")));
     const QJsonObject bodyObject = jsonOf(body);
     for (auto it = bodyObject.begin(); it != bodyObject.end(); ++it) {
+        QJsonValue value = it.value();
+        if (value.isObject()) {
+            QJsonObject nested = value.toObject();
+            nested.remove(QStringLiteral("password"));
+            value = nested;
+        }
         if (it.key() != QLatin1String("password"))
-            options.insert(it.key(), it.value());
+            options.insert(it.key(), value);
     }
     const QString action = query.queryItemValue(QStringLiteral("action"));
     record(device, action.isEmpty() ? head.path : action.toLatin1(), nowMs, bodyBytes, bodySha256, options);
@@ -304,6 +318,21 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
                                              {QStringLiteral("question"), question.question}});
         }
         reply.insert(QStringLiteral("questions"), questions);
+        break;
+    }
+    case Id::GetSettings:
+    case Id::SetSettings: {
+        const QString key = QStringLiteral("%1/%2")
+                                .arg(request.value(QLatin1String("group")).toString())
+                                .arg(request.value(QLatin1String("channel")).toInt());
+        QJsonObject& values = state.settings[key];
+        if (action->id == Id::GetSettings) {
+            reply.insert(QStringLiteral("values"), values);
+            break;
+        }
+        const QJsonObject changes = request.value(QLatin1String("values")).toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            values.insert(it.key(), it.value());
         break;
     }
     case Id::Reboot:

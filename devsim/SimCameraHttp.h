@@ -4,6 +4,7 @@
 #include "SimHttpHead.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -71,6 +72,7 @@ private:
         QString passwordOverride;
         QByteArray logText;
         QByteArray configText;
+        QHash<QString, QJsonObject> settings; // by "group/channel"
         QJsonArray received;
     };
 

@@ -70,6 +70,27 @@ struct CameraSecurityQuestion
     QString question;
 };
 
+// Settings a camera keeps as one group of named values each (names as in the camera library's
+// records).
+enum class CameraSettingsGroup
+{
+    Audio,
+    AudioOptions,
+    SystemDate,
+    DeviceName,
+    Ports,
+    Ddns,
+    Upnp,
+    ImagingConfig,
+    ImagingSettings,
+    Enhancement,
+    WhiteBalanceSchedule,
+    PtzOsd,
+    FisheyeVideo,
+    Osd,
+    FrameRate
+};
+
 enum class CameraFileKind
 {
     Log,
@@ -99,6 +120,8 @@ public:
     virtual int setDhcp(bool enabled) = 0;
     virtual int streamAddress(int stream, QString& url) = 0;
     virtual int capabilities(QJsonObject& out) = 0;
+    virtual int settings(CameraSettingsGroup group, int channel, QJsonObject& out) = 0;
+    virtual int setSettings(CameraSettingsGroup group, int channel, const QJsonObject& values) = 0;
     virtual int passwordChallenge(const QString& user, QByteArray& challenge, quint64& keyId) = 0;
     // Returns 0, a policy refusal 1..7, or a failure.
     virtual int changePassword(const QString& user, const QByteArray& protectedPassword, quint64 keyId) = 0;

@@ -30,10 +30,28 @@ constexpr Action kActions[] = {
     {Id::ModifyPassword, "set.user.password", Body::Json, false},
     {Id::ModifyPasswordPlain, "set.user.password.plain", Body::Json, false},
     {Id::SecurityQuestions, "get.user.questions", Body::None, false},
+    {Id::GetSettings, "get.settings", Body::Json, false},
+    {Id::SetSettings, "set.settings", Body::Json, false},
 };
 static_assert(std::size(kActions) == size_t(Id::Count), "one table row per action");
 
 } // namespace
+
+const char* const DeviceActions::kSettingsGroups[15] = {"audio",
+                                                        "audioOptions",
+                                                        "systemDate",
+                                                        "deviceName",
+                                                        "ports",
+                                                        "ddns",
+                                                        "upnp",
+                                                        "imagingConfig",
+                                                        "imagingSettings",
+                                                        "enhancement",
+                                                        "whiteBalanceSchedule",
+                                                        "ptzOsd",
+                                                        "fisheyeVideo",
+                                                        "osd",
+                                                        "frameRate"};
 
 const Action& DeviceActions::action(Id id)
 {

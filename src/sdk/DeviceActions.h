@@ -30,6 +30,8 @@ enum class Id
     ModifyPassword,
     ModifyPasswordPlain,
     SecurityQuestions,
+    GetSettings,
+    SetSettings,
     Count
 };
 
@@ -57,5 +59,9 @@ const Action& action(Id id);
 const Action* fromTarget(const QByteArray& target);
 // "/cgi-bin/kx.cgi?action=<name>&format=json".
 QByteArray target(Id id);
+
+// The group names of GetSettings and SetSettings ({"group": name, "channel": n, "values": {...}}), in
+// the order of CameraSettingsGroup.
+extern const char* const kSettingsGroups[15];
 
 } // namespace DeviceActions

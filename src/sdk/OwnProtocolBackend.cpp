@@ -178,6 +178,21 @@ public:
 
     int capabilities(QJsonObject& out) override { return call(Id::Capabilities, {}, out); }
 
+    int settings(CameraSettingsGroup group, int channel, QJsonObject& out) override
+    {
+        QJsonObject reply;
+        const int result = call(Id::GetSettings, settingsRequest(group, channel), reply);
+        out = reply.value(QLatin1String("values")).toObject();
+        return result;
+    }
+
+    int setSettings(CameraSettingsGroup group, int channel, const QJsonObject& values) override
+    {
+        QJsonObject request = settingsRequest(group, channel);
+        request.insert(QStringLiteral("values"), values);
+        return call(Id::SetSettings, request);
+    }
+
     int passwordChallenge(const QString& user, QByteArray& challenge, quint64& keyId) override
     {
         QJsonObject reply;
@@ -226,6 +241,13 @@ private:
         if (action.body != DeviceActions::Body::None)
             request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(type)));
         return request;
+    }
+
+    static QJsonObject settingsRequest(CameraSettingsGroup group, int channel)
+    {
+        return QJsonObject{
+            {QStringLiteral("group"), QLatin1String(DeviceActions::kSettingsGroups[int(group)])},
+            {QStringLiteral("channel"), channel}};
     }
 
     HttpResponse send(const HttpRequest& request) { return m_digest.send(request); }

@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "OwnProtocolBackend.h"
 #include "SessionTable.h"
+#include "ZvIpcSession.h"
 
 #include <QString>
 #include <cstring>
@@ -29,12 +30,6 @@ std::shared_ptr<Runtime> runtime()
     return g_runtime;
 }
 
-std::shared_ptr<CameraSession> sessionOf(int handle)
-{
-    const std::shared_ptr<Runtime> current = runtime();
-    return current ? current->sessions.find(handle) : nullptr;
-}
-
 void copyText(char* target, size_t size, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -51,7 +46,7 @@ QString textOf(const char* text)
 // Runs an operation on the session of a handle; an unknown handle reaches no camera.
 template <typename Operation> int withSession(int handle, Operation operation)
 {
-    const std::shared_ptr<CameraSession> session = sessionOf(handle);
+    const std::shared_ptr<CameraSession> session = zvIpcSession(handle);
     return session ? operation(*session) : kCameraFailed;
 }
 
@@ -109,6 +104,12 @@ CameraVideoStream fromRecord(int streamIndex, const Zv_Ipc_VideoConfig& config)
 }
 
 } // namespace
+
+std::shared_ptr<CameraSession> zvIpcSession(int handle)
+{
+    const std::shared_ptr<Runtime> current = runtime();
+    return current ? current->sessions.find(handle) : nullptr;
+}
 
 void ZvIpcSdkSetup::init(std::unique_ptr<CameraBackend> backend, int sessionCapacity)
 {

@@ -5,6 +5,7 @@
 #include "sdk/MyHttpSdk.h"
 #include "sdk/OwnProtocolBackend.h"
 #include "sdk/ZvIpcSdk.h"
+#include "sdk/ZvIpcSettings.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
@@ -160,6 +161,51 @@ TEST(CameraHttpOnLan, UploadsTheFirmwareOnceAndGivesUpOnAStalledCamera)
             QJsonValue(QStringLiteral("1")));
     }
     EXPECT_EQ(upgrades, 1);
+}
+
+// Settings written through the library come back from the camera as written; the camera's record of
+// what it received never holds the DDNS password.
+TEST(CameraHttpOnLan, SettingsComeBackAsWrittenAndSecretsStayOutOfTheRecord)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(SimLanChild::fleet({camera(0)}), kChildTimeoutMs);
+        return;
+    }
+    Zv_Sdk_Init();
+    const QByteArray ip = address(0).toLatin1();
+    const int handle =
+        Zv_Ipc_Login(ip.constData(), ip.constData(), 80, "admin", kPassword.toUtf8().constData(), 0);
+    ASSERT_GE(handle, 0);
+
+    Zv_Ipc_OSD osd{};
+    osd.textEnabled = 1;
+    strcpy(osd.text, "Gate 3 & yard");
+    osd.fontSize = 2;
+    ASSERT_EQ(Zv_Ipc_SetOSD(handle, &osd), 0);
+    Zv_Ipc_OSD readBack{};
+    ASSERT_EQ(Zv_Ipc_GetOSD(handle, &readBack), 0);
+    EXPECT_STREQ(readBack.text, "Gate 3 & yard");
+    EXPECT_EQ(readBack.textEnabled, 1);
+    EXPECT_EQ(readBack.fontSize, 2);
+
+    Zv_Ipc_DDNS ddns{};
+    ddns.enabled = 1;
+    strcpy(ddns.host, "cam.example.net");
+    strcpy(ddns.password, "ddns-Secret9");
+    ASSERT_EQ(Zv_Ipc_SetDDNS(handle, &ddns), 0);
+    EXPECT_EQ(Zv_Ipc_IsDHCPEnable(handle), 0);
+    ASSERT_EQ(Zv_Ipc_SetDHCPEnable(handle, 1), 0);
+    EXPECT_NE(Zv_Ipc_IsDHCPEnable(handle), 0);
+    int httpPort = 0;
+    int rtspPort = 0;
+    ASSERT_EQ(Zv_Ipc_GetPortInfo(handle, &httpPort, &rtspPort), 0);
+    EXPECT_EQ(httpPort, 80);
+    Zv_Sdk_Destroy();
+
+    const QByteArray record = QJsonDocument(received(0)).toJson();
+    EXPECT_TRUE(record.contains("cam.example.net"));
+    EXPECT_FALSE(record.contains("ddns-Secret9"));
+    EXPECT_FALSE(record.contains(kPassword.toUtf8()));
 }
 
 // A password holding "@", "/", ":" and "#" and an OSD text holding "&action=" reach the right camera

@@ -39,6 +39,8 @@ public:
     int setDhcp(bool) override { return 0; }
     int streamAddress(int, QString&) override { return 0; }
     int capabilities(QJsonObject&) override { return 0; }
+    int settings(CameraSettingsGroup, int, QJsonObject&) override { return 0; }
+    int setSettings(CameraSettingsGroup, int, const QJsonObject&) override { return 0; }
     int passwordChallenge(const QString&, QByteArray&, quint64&) override { return 0; }
     int changePassword(const QString&, const QByteArray&, quint64) override { return 0; }
     int changePasswordPlain(const QString&, const QString&) override { return 0; }
