@@ -100,7 +100,7 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
             context.err << "kestrix-cli info: " << arg << " needs a value\n";
             return CliUsage;
         }
-        const QString value = args.at(++i);
+        const QString& value = args.at(++i);
         if (arg == QLatin1String("--user")) {
             options.user = value;
         } else if (arg == QLatin1String("--mac")) {

@@ -10,7 +10,7 @@ common=(cmake ninja-build pkg-config clang g++ ccache
 run_only=(xvfb xauth x11-utils imagemagick)
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth
            gnome-keyring dbus dbus-x11 libsecret-tools)
-bench_only=(libbenchmark-dev)
+bench_only=(libbenchmark-dev curl)
 
 case "${1:-run}" in
     run) wanted=("${common[@]}" "${run_only[@]}") ;;

@@ -34,7 +34,7 @@ HttpResponse DigestSession::sendSigned(HttpRequest request, const QByteArray& ta
     return m_client.perform(request);
 }
 
-HttpResponse DigestSession::send(HttpRequest request)
+HttpResponse DigestSession::send(const HttpRequest& request)
 {
     const QByteArray target = request.url;
     const bool hasBody = !request.body.isEmpty() || !request.bodyFile.isEmpty();
@@ -48,7 +48,7 @@ HttpResponse DigestSession::send(HttpRequest request)
         probe.connectTimeoutMs = request.connectTimeoutMs;
         probe.inactivityTimeoutMs = request.inactivityTimeoutMs;
         probe.url = m_origin + m_probeTarget;
-        const HttpResponse answer = m_client.perform(probe);
+        HttpResponse answer = m_client.perform(probe);
         if (!learnChallenge(answer))
             return answer;
     }

@@ -17,7 +17,7 @@ public:
                   QByteArray probeTarget);
 
     // request.url holds only the target ("/path?query"); the origin is put in front.
-    HttpResponse send(HttpRequest request);
+    HttpResponse send(const HttpRequest& request);
 
 private:
     HttpResponse sendSigned(HttpRequest request, const QByteArray& target);

@@ -64,7 +64,7 @@ size_t onRead(char* buffer, size_t size, size_t count, void* context)
 {
     auto* transfer = static_cast<Transfer*>(context);
     transfer->touch();
-    const qint64 wanted = qint64(size * count);
+    const auto wanted = static_cast<qint64>(size) * static_cast<qint64>(count);
     qint64 got = 0;
     if (transfer->file) {
         got = transfer->file->read(buffer, wanted);

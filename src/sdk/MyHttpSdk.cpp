@@ -117,7 +117,7 @@ HttpSdkReply MyHttpSdk::getDataWithHeaders(const QByteArray& url, const QJsonObj
 HttpSdkReply MyHttpSdk::getInfValue(const QString& user, const QString& password, const QString& address,
                                     int port, const QByteArray& target, const char* key, QString& value) const
 {
-    const HttpSdkReply reply = getData(user, password, address, port, target);
+    HttpSdkReply reply = getData(user, password, address, port, target);
     value = InfReply::parse(reply.body).value(QLatin1String(key));
     return reply;
 }
@@ -125,7 +125,7 @@ HttpSdkReply MyHttpSdk::getInfValue(const QString& user, const QString& password
 bool MyHttpSdk::getFisheyeMode(const QString& user, const QString& password, const QString& address, int port,
                                int channel, int& mount, int& display, HttpSdkReply* replyOut) const
 {
-    const HttpSdkReply reply =
+    HttpSdkReply reply =
         getData(user, password, address, port,
                 "/sdk.cgi?action=get.camera.fisheye.mode&chnid=" + QByteArray::number(channel));
     if (replyOut)
@@ -147,9 +147,8 @@ HttpSdkReply MyHttpSdk::setFisheyeMode(const QString& user, const QString& passw
 HttpSdkReply MyHttpSdk::getFisheyeOsd(const QString& user, const QString& password, const QString& address,
                                       int port, QMap<QString, QString>& keys) const
 {
-    const HttpSdkReply reply =
-        getData(user, password, address, port,
-                "/cgi-bin/operator/operator.cgi?action=get.fishvideo.advanced&format=inf");
+    HttpSdkReply reply = getData(user, password, address, port,
+                                 "/cgi-bin/operator/operator.cgi?action=get.fishvideo.advanced&format=inf");
     keys = InfReply::parse(reply.body);
     return reply;
 }
@@ -211,8 +210,8 @@ HttpSdkReply MyHttpSdk::setFisheyeMount(const QString& user, const QString& pass
 HttpSdkReply MyHttpSdk::getModelCapabilities(const QString& user, const QString& password,
                                              const QString& address, int port, int& fisheyeSupport) const
 {
-    const HttpSdkReply reply = getData(user, password, address, port,
-                                       "/cgi-bin/viewer/viewer.cgi?action=get.model.general&format=inf");
+    HttpSdkReply reply = getData(user, password, address, port,
+                                 "/cgi-bin/viewer/viewer.cgi?action=get.model.general&format=inf");
     bool ok = false;
     fisheyeSupport = InfReply::parse(reply.body).value(QStringLiteral("system_fisheye_support")).toInt(&ok);
     if (!ok)
@@ -224,9 +223,8 @@ HttpSdkReply MyHttpSdk::getFisheyeStreams(const QString& user, const QString& pa
                                           const QString& address, int port,
                                           QMap<QString, QString>& keys) const
 {
-    const HttpSdkReply reply =
-        getData(user, password, address, port,
-                "/cgi-bin/operator/operator.cgi?action=get.fishvideo.general&format=inf");
+    HttpSdkReply reply = getData(user, password, address, port,
+                                 "/cgi-bin/operator/operator.cgi?action=get.fishvideo.general&format=inf");
     keys = InfReply::parse(reply.body);
     return reply;
 }
@@ -242,8 +240,8 @@ HttpSdkReply MyHttpSdk::setFisheyeStreams(const QString& user, const QString& pa
 HttpSdkReply MyHttpSdk::getSystemInformation(const QString& user, const QString& password,
                                              const QString& address, int port, int& updatePartCount) const
 {
-    const HttpSdkReply reply = getData(user, password, address, port,
-                                       "/cgi-bin/admin/admin.cgi?action=get.system.information&format=json");
+    HttpSdkReply reply = getData(user, password, address, port,
+                                 "/cgi-bin/admin/admin.cgi?action=get.system.information&format=json");
     const QJsonValue count =
         QJsonDocument::fromJson(reply.body).object().value(QLatin1String("updatePartCnt"));
     updatePartCount = count.isDouble() ? count.toInt() : -1;

@@ -220,7 +220,7 @@ public:
     {
         QJsonObject reply;
         const int result = call(Id::SecurityQuestions, {}, reply);
-        for (const QJsonValue& value : reply.value(QLatin1String("questions")).toArray())
+        for (const QJsonValue value : reply.value(QLatin1String("questions")).toArray())
             out.append(CameraSecurityQuestion{value.toObject().value(QLatin1String("type")).toInt(),
                                               value.toObject().value(QLatin1String("question")).toString()});
         return result;

@@ -6,6 +6,7 @@
 //  - Idle cost: four adapters searching for 30 s with nothing answering, CPU time as a share of one core
 //    (budget 1 %).
 // Each measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
+#include "SimLanBench.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -102,25 +102,6 @@ QJsonObject idleChild()
                        {QStringLiteral("wallSeconds"), seconds}};
 }
 
-// Outside: runs this program again inside a simulated LAN; null when that is not possible.
-QJsonObject runChild(const QStringList& lanOptions, const QStringList& childArguments)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIX_BIN_DIR"), QCoreApplication::applicationDirPath());
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QStringLiteral(KESTRIX_SOURCE_DIR "/scripts/simlan"),
-              QStringList{QStringLiteral("run")} + lanOptions +
-                  QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--child")} +
-                  childArguments);
-    if (!run.waitForFinished(10 * 60 * 1000) || run.exitCode() != 0)
-        return {};
-    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
-}
-
 QJsonObject g_resultOf1000;
 
 void BM_DiscoveryToLastInsert(benchmark::State& state)
@@ -128,9 +109,9 @@ void BM_DiscoveryToLastInsert(benchmark::State& state)
     const int cameras = static_cast<int>(state.range(0));
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--nvrs"),
-                           QStringLiteral("0")},
-                          {QStringLiteral("discover"), QString::number(cameras)});
+        result = SimLanBench::runChild({QStringLiteral("--cameras"), QString::number(cameras),
+                                        QStringLiteral("--nvrs"), QStringLiteral("0")},
+                                       {QStringLiteral("discover"), QString::number(cameras)});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;
@@ -162,9 +143,10 @@ void BM_IdleFourAdapters(benchmark::State& state)
 {
     QJsonObject result;
     for (auto _ : state) {
-        result = runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
-                           QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
-                          {QStringLiteral("idle")});
+        result =
+            SimLanBench::runChild({QStringLiteral("--cameras"), QStringLiteral("0"), QStringLiteral("--nvrs"),
+                                   QStringLiteral("0"), QStringLiteral("--adapters"), QStringLiteral("4")},
+                                  {QStringLiteral("idle")});
         if (result.isEmpty()) {
             state.SkipWithError("the simulated LAN could not run (root is needed)");
             return;

@@ -97,6 +97,7 @@ TEST(CameraHttpOnLan, ParallelLoginsReadTheirOwnErrors)
     QVector<int> errors(logins.size(), -1);
     QVector<int> handles(logins.size(), -1);
     std::vector<std::thread> threads;
+    threads.reserve(size_t(logins.size()));
     for (int t = 0; t < logins.size(); ++t) {
         threads.emplace_back([&, t] {
             const QByteArray ip = address(logins[t].camera).toLatin1();
@@ -148,7 +149,7 @@ TEST(CameraHttpOnLan, UploadsTheFirmwareOnceAndGivesUpOnAStalledCamera)
     Zv_Sdk_Destroy();
 
     int upgrades = 0;
-    for (const QJsonValue& entry : received(0)) {
+    for (const QJsonValue entry : received(0)) {
         if (entry.toObject().value(QLatin1String("action")).toString() != QLatin1String("set.system.upgrade"))
             continue;
         ++upgrades;

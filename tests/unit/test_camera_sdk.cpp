@@ -130,6 +130,7 @@ TEST_F(CameraSdkTest, EachThreadReadsItsOwnLoginError)
                  {"unreachable", kZvErrorUnreachable}};
     std::atomic_int mismatches{0};
     std::vector<std::thread> threads;
+    threads.reserve(20);
     for (int t = 0; t < 20; ++t) {
         threads.emplace_back([&, t] {
             const auto& kind = kinds[t % 4];
