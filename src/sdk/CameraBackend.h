@@ -109,6 +109,9 @@ public:
     virtual int upgrade(const QString& filePath, bool keepConfiguration,
                         const std::function<void(qint64 sent, qint64 total)>& progress,
                         const std::atomic_bool* cancel) = 0;
+    // The second half of an upgrade that the callers send as two calls with the same file: a device
+    // that takes whole images answers it from the first upload, without the file going out again.
+    virtual int upgradeKernel(const QString& filePath) = 0;
     virtual int uploadConfiguration(const QString& filePath) = 0;
     virtual int download(CameraFileKind kind, int customType, const QString& remotePath,
                          const QString& localPath) = 0;

@@ -4,7 +4,9 @@
 #include "DeviceReply.h"
 #include "DigestSession.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -79,7 +81,16 @@ public:
         request.bodyFile = filePath;
         request.uploadProgress = progress;
         request.cancel = cancel;
-        return DeviceReply::parse(send(request));
+        const int result = DeviceReply::parse(send(request));
+        m_acceptedImage = result == kCameraOk ? imageIdentity(filePath) : QString();
+        return result;
+    }
+
+    int upgradeKernel(const QString& filePath) override
+    {
+        if (!m_acceptedImage.isEmpty() && m_acceptedImage == imageIdentity(filePath))
+            return kCameraOk;
+        return upgrade(filePath, true, nullptr, nullptr);
     }
 
     int uploadConfiguration(const QString& filePath) override
@@ -243,6 +254,17 @@ private:
         return request;
     }
 
+    // The same path, size and modification time: the same image.
+    static QString imageIdentity(const QString& filePath)
+    {
+        const QFileInfo info(filePath);
+        return info.exists() ? QStringLiteral("%1|%2|%3")
+                                   .arg(info.absoluteFilePath())
+                                   .arg(info.size())
+                                   .arg(info.lastModified().toMSecsSinceEpoch())
+                             : QString();
+    }
+
     static QJsonObject settingsRequest(CameraSettingsGroup group, int channel)
     {
         return QJsonObject{
@@ -272,6 +294,7 @@ private:
     DigestSession m_digest;
     OwnProtocolBackend::Timeouts m_timeouts;
     CameraSystemInfo m_info;
+    QString m_acceptedImage; // the image this session last uploaded successfully
 };
 
 } // namespace

@@ -226,11 +226,9 @@ int Zv_Ipc_UpdateFirmware(int handle, const char* filePath, unsigned char keepCo
     });
 }
 
-// The same upload as the firmware: the device tells the parts of an image apart itself.
 int Zv_Ipc_UpdateKernal(int handle, const char* filePath)
 {
-    return withSession(handle,
-                       [&](CameraSession& s) { return s.upgrade(textOf(filePath), true, nullptr, nullptr); });
+    return withSession(handle, [&](CameraSession& s) { return s.upgradeKernel(textOf(filePath)); });
 }
 
 int Zv_Ipc_UploadConfigFile(int handle, const char* filePath)

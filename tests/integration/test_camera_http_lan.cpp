@@ -144,7 +144,11 @@ TEST(CameraHttpOnLan, UploadsTheFirmwareOnceAndGivesUpOnAStalledCamera)
         const int handle =
             Zv_Ipc_Login(ip.constData(), ip.constData(), 80, "admin", kPassword.toUtf8().constData(), 0);
         ASSERT_GE(handle, 0);
-        EXPECT_EQ(Zv_Ipc_UpdateFirmware(handle, file.constData(), 1, 1) == 0, index == 0);
+        // The callers send the kernel call after the firmware call with the same file.
+        const bool firmwareOk = Zv_Ipc_UpdateFirmware(handle, file.constData(), 1, 1) == 0;
+        const bool kernelOk = Zv_Ipc_UpdateKernal(handle, file.constData()) == 0;
+        EXPECT_EQ(firmwareOk, index == 0);
+        EXPECT_EQ(kernelOk, index == 0);
     }
     Zv_Sdk_Destroy();
 

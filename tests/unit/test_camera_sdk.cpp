@@ -29,6 +29,7 @@ public:
     {
         return 0;
     }
+    int upgradeKernel(const QString&) override { return 0; }
     int uploadConfiguration(const QString&) override { return 0; }
     int download(CameraFileKind, int, const QString&, const QString&) override { return 0; }
     int videoStream(int, CameraVideoStream&) override { return 0; }
