@@ -118,6 +118,48 @@ TEST(CameraHttpOnLan, ParallelLoginsReadTheirOwnErrors)
     Zv_Sdk_Destroy();
 }
 
+// The simulator's knobs as the library sees them, with short configured time-outs.
+TEST(CameraHttpOnLan, KnobsShapeLoginsAndResults)
+{
+    const struct
+    {
+        const char* knob;
+        QJsonValue value;
+        int loginError;
+        int rebootResult;
+    } cases[] = {
+        {"silent", true, kZvErrorUnreachable, -1},
+        {"status401", true, kZvErrorCredentials, -1},
+        {"protocol", 2, kZvErrorUnsupportedDevice, -1},
+        {"errorResult", 5, kZvErrorNone, 5},
+        {"slowMs", 300, kZvErrorNone, 0},
+    };
+    if (!SimLanChild::inside()) {
+        QJsonArray cameras;
+        int index = 0;
+        for (const auto& c : cases)
+            cameras.append(camera(index++, QJsonObject{{QLatin1String(c.knob), c.value}}));
+        SimLanChild::runInside(SimLanChild::fleet(cameras), kChildTimeoutMs);
+        return;
+    }
+    HttpClient client;
+    ZvIpcSdkSetup::init(
+        std::make_unique<OwnProtocolBackend>(client, OwnProtocolBackend::Timeouts{1000, 1000}),
+        ZvIpcSdkSetup::kDefaultSessionCapacity);
+    int index = 0;
+    for (const auto& c : cases) {
+        const QByteArray ip = address(index++).toLatin1();
+        const int handle =
+            Zv_Ipc_Login(ip.constData(), ip.constData(), 80, "admin", kPassword.toUtf8().constData(), 0);
+        EXPECT_EQ(Zv_Sdk_GetLastError(), c.loginError) << c.knob;
+        if (c.loginError == kZvErrorNone)
+            EXPECT_EQ(Zv_Ipc_RebootSystem(handle), c.rebootResult) << c.knob;
+        else
+            EXPECT_EQ(handle, -1) << c.knob;
+    }
+    Zv_Sdk_Destroy();
+}
+
 // An upgrade goes out once, whole, to the right camera; a camera that stops reading fails the upload
 // after the inactivity time-out instead of hanging.
 TEST(CameraHttpOnLan, UploadsTheFirmwareOnceAndGivesUpOnAStalledCamera)
