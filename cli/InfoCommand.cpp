@@ -38,7 +38,23 @@ struct Target
     QString mac; // empty for cameras given by address
     QString address;
     int port = 80;
+    // What the search answer said, for cameras found on the network.
+    QString model;
+    QString firmware;
+    bool inactive = false;
 };
+
+Target fromSearch(const ZvIpcInfoEx& camera)
+{
+    Target target;
+    target.mac = camera.mac();
+    target.address = camera.ipv4Address();
+    target.port = camera.httpPort();
+    target.model = camera.model();
+    target.firmware = camera.software();
+    target.inactive = camera.activeStatus() == 0;
+    return target;
+}
 
 struct Options
 {
@@ -128,8 +144,11 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
     return CliOk;
 }
 
-QString loginError(int lastError)
+QString loginError(const Target& target, int lastError)
 {
+    // An inactive camera has no password yet; the search answer already said so.
+    if (target.inactive && lastError != kZvErrorUnreachable)
+        return QStringLiteral("The device is not activated.");
     switch (lastError) {
     case kZvErrorUnreachable:
         return QStringLiteral("Can not access to the device.");
@@ -181,14 +200,14 @@ int runInfo(const QStringList& args, CliContext& context)
         service.stop();
         if (options.all) {
             for (const ZvIpcInfoEx* camera : service.lists()->allItems())
-                targets.append({camera->mac(), camera->ipv4Address(), camera->httpPort()});
+                targets.append(fromSearch(*camera));
             std::sort(targets.begin(), targets.end(),
                       [](const Target& a, const Target& b) { return a.mac < b.mac; });
         }
         for (const QString& mac : qAsConst(options.macs)) {
             const ZvIpcInfoEx* camera = service.lists()->find(mac);
             if (camera)
-                targets.append({mac, camera->ipv4Address(), camera->httpPort()});
+                targets.append(fromSearch(*camera));
             else
                 missing.append(mac);
         }
@@ -220,7 +239,11 @@ int runInfo(const QStringList& args, CliContext& context)
                 camera.insert(QStringLiteral("updatePartCnt"), outcome.info.updatePartCnt);
             } else {
                 camera.insert(QStringLiteral("error"), outcome.lastError);
-                camera.insert(QStringLiteral("message"), loginError(outcome.lastError));
+                if (!target.model.isEmpty())
+                    camera.insert(QStringLiteral("model"), target.model);
+                if (!target.firmware.isEmpty())
+                    camera.insert(QStringLiteral("firmware"), target.firmware);
+                camera.insert(QStringLiteral("message"), loginError(target, outcome.lastError));
             }
             cameras.append(camera);
         } else if (ok) {
@@ -231,9 +254,12 @@ int runInfo(const QStringList& args, CliContext& context)
                                     QString::fromUtf8(outcome.info.interfaceVersion))
                                .arg(outcome.info.updatePartCnt);
         } else {
-            context.out << QStringLiteral("%1  %2  failed: %3\n")
-                               .arg(target.mac.isEmpty() ? QStringLiteral("-") : target.mac, where,
-                                    loginError(outcome.lastError));
+            const QString known = target.model.isEmpty() ? QString()
+                                                         : target.model + QStringLiteral("  ") +
+                                                               target.firmware + QStringLiteral("  ");
+            context.out << QStringLiteral("%1  %2  %3failed: %4\n")
+                               .arg(target.mac.isEmpty() ? QStringLiteral("-") : target.mac, where, known,
+                                    loginError(target, outcome.lastError));
         }
     }
     for (const QString& mac : qAsConst(missing)) {

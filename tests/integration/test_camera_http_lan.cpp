@@ -343,8 +343,9 @@ TEST(CameraHttpOnLan, InfoCommandReportsEveryCamera)
     EXPECT_TRUE(
         text.contains(SimLanChild::cameraMac(1) + QStringLiteral("  198.18.0.101:80  KX-IPC-2230  V5.1.0")))
         << output.toStdString();
-    EXPECT_TRUE(text.contains(SimLanChild::cameraMac(3) +
-                              QStringLiteral("  198.18.0.103:80  failed: Fail to login, no permission.")))
+    EXPECT_TRUE(text.contains(
+        SimLanChild::cameraMac(3) +
+        QStringLiteral("  198.18.0.103:80  KX-IPC-2230  V5.3.0  failed: Fail to login, no permission.")))
         << output.toStdString();
 
     EXPECT_EQ(run({QStringLiteral("--ip"), QStringLiteral("198.18.0.300")}, output), 2);
