@@ -53,7 +53,9 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         knobs.slowMs = qBound(0, http.value(QLatin1String("slowMs")).toInt(), 600000);
         knobs.always401 = http.value(QLatin1String("status401")).toBool();
         knobs.always403 = http.value(QLatin1String("status403")).toBool();
-        knobs.stallAfterBytes = qint64(http.value(QLatin1String("stallAfterBytes")).toDouble(-1));
+        // Bounded before the conversion: a number beyond the integer range has no integer value.
+        knobs.stallAfterBytes =
+            qint64(qBound(-1.0, http.value(QLatin1String("stallAfterBytes")).toDouble(-1), 1e15));
         knobs.errorResult = http.value(QLatin1String("errorResult")).toInt();
         knobs.protocol = http.value(QLatin1String("protocol")).toInt(DeviceActions::kProtocolRevision);
         state.updatePartCnt = http.value(QLatin1String("updatePartCnt")).toInt(1);
