@@ -8,8 +8,9 @@
 class CameraSession;
 
 // Login handles of the camera library. Callers never log out, so the table holds at most `capacity`
-// sessions and evicts the least recently used one; handles count up and are never given twice, so an
-// evicted handle finds nothing instead of another camera's session.
+// sessions and evicts the least recently used one; handles count up across every table of the process
+// (the library may be destroyed and set up again) and are never given twice, so an evicted or old
+// handle finds nothing instead of another camera's session.
 class SessionTable
 {
 public:
@@ -31,7 +32,6 @@ private:
 
     const int m_capacity;
     mutable std::mutex m_mutex;
-    int m_nextHandle = 1;
     QHash<int, Entry> m_entries;
     std::list<int> m_useOrder; // front: most recently used
 };

@@ -147,6 +147,17 @@ TEST_F(CameraSdkTest, EachThreadReadsItsOwnLoginError)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(CameraSdkTest, NeverGivesAHandleTwiceAcrossASecondSetUp)
+{
+    install(8);
+    const int before = Zv_Ipc_Login("a", "a", 80, "admin", "pw", 0);
+    Zv_Sdk_Destroy();
+    install(8);
+    EXPECT_NE(Zv_Ipc_RebootSystem(before), 0);
+    EXPECT_GT(Zv_Ipc_Login("a", "a", 80, "admin", "pw", 0), before);
+    EXPECT_EQ(traffic.reboots, 0);
+}
+
 TEST(CameraSdk, FailsEveryCallBeforeInitialisation)
 {
     Zv_Sdk_Destroy();
