@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QProcess>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -184,7 +185,8 @@ private:
     bool m_tls;
 };
 
-HttpDeviceServer::HttpDeviceServer(const SimFleet& fleet, QObject* parent) : QObject(parent), m_http(fleet)
+HttpDeviceServer::HttpDeviceServer(const SimFleet& fleet, QObject* parent)
+    : QObject(parent), m_fleet(fleet), m_http(fleet)
 {
     QSet<int> httpPorts;
     QSet<int> httpsPorts;
@@ -223,6 +225,25 @@ bool HttpDeviceServer::open(QString& error)
         }
     }
     return true;
+}
+
+void HttpDeviceServer::followAddressChanges()
+{
+    for (const SimDevice& device : m_fleet.devices)
+        m_routed.insert(device.ip);
+    m_addressCheck.setInterval(200);
+    connect(&m_addressCheck, &QTimer::timeout, this, [this] {
+        for (const SimDevice& device : m_fleet.devices) {
+            if (m_routed.contains(device.ip))
+                continue;
+            m_routed.insert(device.ip);
+            QProcess::execute(QStringLiteral("ip"),
+                              {QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("local"),
+                               device.ip + QStringLiteral("/32"), QStringLiteral("dev"),
+                               QStringLiteral("lo")});
+        }
+    });
+    m_addressCheck.start();
 }
 
 void HttpDeviceServer::onConnection(qintptr descriptor, bool tls)

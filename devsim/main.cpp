@@ -90,6 +90,9 @@ int main(int argc, char** argv)
         {QStringLiteral("aes-iv"), QStringLiteral("Initialisation vector of protected passwords."),
          QStringLiteral("text"), QStringLiteral("K4F9Q2W7M1Z8R3T6")},
         {QStringLiteral("generate-fleet"), QStringLiteral("Print a generated fleet file and exit.")},
+        {QStringLiteral("route-moved-addresses"),
+         QStringLiteral(
+             "Make a camera's new address local to this network namespace (simulated LANs only).")},
         {QStringLiteral("list-addresses"),
          QStringLiteral("Print the address of every device of the fleet and exit.")},
         {QStringLiteral("cameras"), QStringLiteral("Cameras of a generated fleet."), QStringLiteral("n"),
@@ -143,6 +146,8 @@ int main(int argc, char** argv)
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
+    if (parser.isSet(QStringLiteral("route-moved-addresses")))
+        http.followAddressChanges();
 
     const QString statePath = parser.value(QStringLiteral("state"));
     if (::pipe(g_signalPipe) != 0) {

@@ -351,3 +351,37 @@ TEST(CameraHttpOnLan, InfoCommandReportsEveryCamera)
     EXPECT_EQ(run({QStringLiteral("--ip"), QStringLiteral("198.18.0.300")}, output), 2);
     EXPECT_EQ(run({}, output), 2);
 }
+
+// A camera readdressed over the discovery protocol answers on its new address.
+TEST(CameraHttpOnLan, WebServerMovesWithTheCamerasAddress)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(SimLanChild::fleet({camera(4)}), kChildTimeoutMs);
+        return;
+    }
+    const auto run = [](const QStringList& args) {
+        QProcess cli;
+        cli.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"), args);
+        cli.write(kPassword.toUtf8() + '\n');
+        cli.closeWriteChannel();
+        cli.waitForFinished(60000);
+        return QPair<int, QByteArray>(cli.exitCode(), cli.readAllStandardOutput());
+    };
+    const QString moved = QStringLiteral("198.18.0.144");
+    const auto modify =
+        run({QStringLiteral("modify"), QStringLiteral("--mac"), SimLanChild::cameraMac(4),
+             QStringLiteral("--ip"), moved, QStringLiteral("--netmask"), QStringLiteral("255.255.255.0"),
+             QStringLiteral("--gateway"), QStringLiteral("198.18.0.1"), QStringLiteral("--dns"),
+             QStringLiteral("198.18.0.1"), QStringLiteral("--port"), QStringLiteral("80")});
+    ASSERT_EQ(modify.first, 0) << modify.second.toStdString();
+    // The simulator notices the new address within a few hundred milliseconds.
+    QPair<int, QByteArray> info;
+    SimLanChild::waitFor(
+        [&] {
+            info = run({QStringLiteral("info"), QStringLiteral("--ip"), moved});
+            return info.first == 0;
+        },
+        10000);
+    EXPECT_EQ(info.first, 0) << info.second.toStdString();
+    EXPECT_TRUE(info.second.contains("KX-IPC-2230  V5.4.0")) << info.second.toStdString();
+}
