@@ -23,6 +23,7 @@ public:
     bool open(const QString& interface, QString& error);
     QByteArray stateJson() const { return m_responder.stateJson(); }
     int deviceCount() const { return m_responder.fleet().devices.size(); }
+    const SimFleet& fleet() const { return m_responder.fleet(); }
 
 private:
     void onFrame(const QByteArray& frame);

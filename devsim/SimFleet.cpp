@@ -105,6 +105,22 @@ private:
     QString& m_error;
 };
 
+// Member names that write back as they were read (no escapes), in this object and the ones it holds.
+bool hasPlainNames(const QJsonObject& object)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key().isEmpty())
+            return false;
+        for (const QChar c : it.key()) {
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                return false;
+        }
+        if (it.value().isObject() && !hasPlainNames(it.value().toObject()))
+            return false;
+    }
+    return true;
+}
+
 bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
 {
     DeviceReader reader(object, error);
@@ -183,6 +199,10 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     knobs.flag("refuseUdpChallenge", device.faults.refuseUdpChallenge);
     knobs.network("wifiNetwork", device.faults.wifiNetwork);
     knobs.network("secondPortNetwork", device.faults.secondPortNetwork);
+    const QJsonValue http = object.value(QLatin1String("http"));
+    if (!http.isUndefined() && (!http.isObject() || !hasPlainNames(http.toObject())))
+        reader.fail("http", "an object with member names of letters, digits and '_'");
+    device.http = http.toObject();
     return reader.ok();
 }
 
@@ -343,6 +363,7 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
         {QStringLiteral("questions"), questions},
         {QStringLiteral("answerForm"), QString::fromLatin1(formName(device.answerForm))},
         {QStringLiteral("faults"), faults},
+        {QStringLiteral("http"), device.http},
     };
 }
 

@@ -71,6 +71,7 @@ struct SimDevice
     std::array<SimQuestion, 3> questions;
     AnswerForm answerForm = AnswerForm::Json;
     SimFaults faults;
+    QJsonObject http; // the web server's state and knobs (SimCameraHttp)
 
     QString macText() const; // "aa:bb:cc:dd:ee:ff"
 };

@@ -1,11 +1,15 @@
 // Device simulator: a fleet of virtual cameras and recorders that answer the device-side protocols.
 #include "DevsimServer.h"
 #include "FloodSender.h"
+#include "HttpDeviceServer.h"
 #include "SimFleet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -20,6 +24,23 @@ void onSignal(int signal)
 {
     const char code = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &code, 1);
+}
+
+// The discovery side's state with what each camera's web server received added to its device.
+QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
+{
+    QJsonObject state = QJsonDocument::fromJson(server.stateJson()).object();
+    const QJsonObject records = http.records();
+    QJsonArray devices = state.value(QLatin1String("devices")).toArray();
+    for (int i = 0; i < devices.size(); ++i) {
+        QJsonObject device = devices[i].toObject();
+        const QJsonValue received = records.value(device.value(QLatin1String("mac")).toString().toLower());
+        if (received.isArray())
+            device.insert(QStringLiteral("httpReceived"), received);
+        devices[i] = device;
+    }
+    state.insert(QStringLiteral("devices"), devices);
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
 bool writeState(const QString& path, const QByteArray& json)
@@ -70,6 +91,11 @@ int main(int argc, char** argv)
         {QStringLiteral("aes-iv"), QStringLiteral("Initialisation vector of protected passwords."),
          QStringLiteral("text"), QStringLiteral("K4F9Q2W7M1Z8R3T6")},
         {QStringLiteral("generate-fleet"), QStringLiteral("Print a generated fleet file and exit.")},
+        {QStringLiteral("route-moved-addresses"),
+         QStringLiteral(
+             "Make a camera's new address local to this network namespace (simulated LANs only).")},
+        {QStringLiteral("list-addresses"),
+         QStringLiteral("Print the address of every device of the fleet and exit.")},
         {QStringLiteral("cameras"), QStringLiteral("Cameras of a generated fleet."), QStringLiteral("n"),
          QStringLiteral("40")},
         {QStringLiteral("nvrs"), QStringLiteral("Recorders of a generated fleet."), QStringLiteral("n"),
@@ -85,7 +111,8 @@ int main(int argc, char** argv)
 
     if (parser.isSet(QStringLiteral("generate-fleet")))
         return generate(parser, out, err);
-    if (!parser.isSet(QStringLiteral("fleet")) || !parser.isSet(QStringLiteral("interface"))) {
+    if (!parser.isSet(QStringLiteral("fleet")) ||
+        (!parser.isSet(QStringLiteral("interface")) && !parser.isSet(QStringLiteral("list-addresses")))) {
         err << "kestrix-devsim: --fleet and --interface are required (or --generate-fleet)\n";
         return 2;
     }
@@ -114,11 +141,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (parser.isSet(QStringLiteral("list-addresses"))) {
+        for (const SimDevice& device : fleet.devices)
+            out << device.ip << '\n';
+        return 0;
+    }
+
     DevsimServer server(std::move(fleet), iv);
     if (!server.open(parser.value(QStringLiteral("interface")), error)) {
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
+    HttpDeviceServer http(server.fleet());
+    if (!http.open(error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("route-moved-addresses")))
+        http.followAddressChanges();
 
     FloodSender flood;
     if (floodRate > 0 && !flood.start(parser.value(QStringLiteral("interface")), floodRate, error)) {
@@ -136,7 +176,7 @@ int main(int argc, char** argv)
         char code = 0;
         if (::read(g_signalPipe[0], &code, 1) != 1)
             return;
-        if (!writeState(statePath, server.stateJson()))
+        if (!writeState(statePath, stateJson(server, http)))
             err << "kestrix-devsim: cannot write " << statePath << '\n' << Qt::flush;
         if (code != SIGUSR1)
             app.quit();

@@ -10,6 +10,7 @@ set -euo pipefail
 common=(cmake ninja-build pkg-config clang g++ ccache
         qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5svg5-dev libqt5sql5-sqlite
         libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
+        libcurl4-openssl-dev
         iproute2 procps mawk fonts-dejavu-core)
 # libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
 run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
@@ -17,7 +18,8 @@ run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # python3 and apt (apt-cache): scripts/check-deps.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth
            gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
-bench_only=(libbenchmark-dev)
+# curl: the baseline of the camera information benchmark.
+bench_only=(libbenchmark-dev curl)
 
 wanted_for()
 {

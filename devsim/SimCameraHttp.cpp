@@ -1,0 +1,457 @@
+#include "SimCameraHttp.h"
+
+#include "sdk/DeviceActions.h"
+#include "sdk/DigestAuth.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr char kRealm[] = "kx-camera";
+
+QUrlQuery queryOf(const SimHttpHead& head)
+{
+    // '+' is a space in form data; QUrlQuery would keep it literally.
+    QByteArray query = head.query;
+    query.replace('+', "%20");
+    return QUrlQuery(QString::fromLatin1(query));
+}
+
+QJsonObject jsonOf(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+SimHttpReply json(const QJsonObject& object)
+{
+    SimHttpReply reply;
+    reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+SimHttpReply text(const QByteArray& body, int status = 200)
+{
+    SimHttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain";
+    reply.body = body;
+    return reply;
+}
+
+} // namespace
+
+SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fleet.devices.size())
+{
+    for (int i = 0; i < fleet.devices.size(); ++i) {
+        const SimDevice& device = fleet.devices[i];
+        DeviceState& state = m_state[i];
+        const QJsonObject http = device.http;
+        SimHttpKnobs& knobs = state.knobs;
+        knobs.silent = http.value(QLatin1String("silent")).toBool();
+        knobs.slowMs = qBound(0, http.value(QLatin1String("slowMs")).toInt(), 600000);
+        knobs.always401 = http.value(QLatin1String("status401")).toBool();
+        knobs.always403 = http.value(QLatin1String("status403")).toBool();
+        // Bounded before the conversion: a number beyond the integer range has no integer value.
+        knobs.stallAfterBytes =
+            qint64(qBound(-1.0, http.value(QLatin1String("stallAfterBytes")).toDouble(-1), 1e15));
+        knobs.errorResult = http.value(QLatin1String("errorResult")).toInt();
+        knobs.protocol = http.value(QLatin1String("protocol")).toInt(DeviceActions::kProtocolRevision);
+        state.updatePartCnt = http.value(QLatin1String("updatePartCnt")).toInt(1);
+        state.dhcp = http.value(QLatin1String("dhcp")).toBool();
+        state.logText =
+            http.value(QLatin1String("log")).toString(QStringLiteral("log of ") + device.name).toUtf8();
+        state.configText =
+            http.value(QLatin1String("config")).toString(QStringLiteral("[config]\n")).toUtf8();
+        quint32 words[4];
+        QRandomGenerator::global()->fillRange(words);
+        state.nonce = QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
+        state.inf.insert(QStringLiteral("system_fisheye_support"),
+                         http.value(QLatin1String("fisheye")).toBool() ? QStringLiteral("1")
+                                                                       : QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("system_deviceinformation_model"), device.model);
+        state.inf.insert(QStringLiteral("fishmount"), QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("fishdisplay"), QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("fisheye_correct"), QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("fisheye_display"), QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("fisheye_mount"), QStringLiteral("0"));
+        state.inf.insert(QStringLiteral("rtsp_port"), QStringLiteral("554"));
+        for (int stream = 0; stream < 3; ++stream) {
+            const QString index = QString::number(stream);
+            state.inf.insert(QStringLiteral("media_profile_resolution_width_") + index,
+                             QString::number(stream == 0 ? 1920 : 640));
+            state.inf.insert(QStringLiteral("media_profile_resolution_height_") + index,
+                             QString::number(stream == 0 ? 1080 : 360));
+            state.inf.insert(QStringLiteral("media_profile_framerate_") + index, QStringLiteral("25"));
+            state.inf.insert(QStringLiteral("media_profile_codec_") + index, QStringLiteral("H.264"));
+            state.inf.insert(QStringLiteral("media_profile_enabled_") + index, QStringLiteral("1"));
+        }
+        state.inf.insert(QStringLiteral("imaging_settings_osd_text_string"), device.name);
+        state.settings.insert(QStringLiteral("audio/0"),
+                              QJsonObject{{QStringLiteral("present"), 1}, {QStringLiteral("enabled"), 1}});
+        state.settings.insert(
+            QStringLiteral("ports/0"),
+            QJsonObject{{QStringLiteral("httpPort"), device.httpPort}, {QStringLiteral("rtspPort"), 554}});
+        for (int stream = 0; stream < 3; ++stream)
+            state.settings.insert(QStringLiteral("frameRate/%1").arg(stream),
+                                  QJsonObject{{QStringLiteral("maxFrameRate"), stream == 0 ? 30 : 25}});
+        const QJsonObject extra = http.value(QLatin1String("inf")).toObject();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            state.inf.insert(it.key(), it.value().toVariant().toString());
+    }
+}
+
+int SimCameraHttp::deviceAt(const QString& address) const
+{
+    for (int i = 0; i < m_fleet.devices.size(); ++i) {
+        if (m_fleet.devices[i].ip == address && m_fleet.devices[i].type == SimDevice::Type::Ipc)
+            return i;
+    }
+    return -1;
+}
+
+QString SimCameraHttp::password(int device) const
+{
+    return m_state[device].passwordOverride.isEmpty() ? m_fleet.devices[device].password
+                                                      : m_state[device].passwordOverride;
+}
+
+bool SimCameraHttp::digestAllowed(int device, const SimHttpHead& head, bool& stale) const
+{
+    stale = false;
+    const QMap<QByteArray, QByteArray> given =
+        DigestAuth::parseParameters(head.headers.value("authorization"));
+    if (given.isEmpty())
+        return false;
+    const SimDevice& sim = m_fleet.devices[device];
+    DigestAuth::Challenge challenge;
+    challenge.realm = kRealm;
+    challenge.nonce = m_state[device].nonce;
+    challenge.algorithm = given.value("algorithm", "MD5");
+    challenge.qopAuth = given.value("qop") == "auth";
+    if (given.value("nonce") != challenge.nonce) {
+        stale = true;
+        return false;
+    }
+    if (given.value("realm") != kRealm || given.value("uri") != head.target ||
+        given.value("username") != sim.user.toUtf8())
+        return false;
+    const QByteArray expected =
+        DigestAuth::response(challenge, sim.user.toUtf8(), password(device).toUtf8(), head.method,
+                             head.target, given.value("cnonce"), given.value("nc").toUInt(nullptr, 16));
+    return expected == given.value("response");
+}
+
+bool SimCameraHttp::basicAllowed(int device, const SimHttpHead& head) const
+{
+    const QByteArray value = head.headers.value("authorization");
+    if (!value.startsWith("Basic "))
+        return false;
+    const SimDevice& sim = m_fleet.devices[device];
+    return QByteArray::fromBase64(value.mid(6).trimmed()) ==
+           (sim.user + QLatin1Char(':') + password(device)).toUtf8();
+}
+
+SimHttpReply SimCameraHttp::authorize(int device, const SimHttpHead& head) const
+{
+    const SimHttpKnobs& knobs = m_state[device].knobs;
+    const bool ownProtocol = head.path == DeviceActions::kPath;
+    bool stale = false;
+    const bool allowed = m_fleet.devices[device].active && !knobs.always401 &&
+                         (digestAllowed(device, head, stale) || (!ownProtocol && basicAllowed(device, head)));
+    SimHttpReply reply;
+    reply.status = 0;
+    if (allowed && knobs.always403) {
+        reply = text("403 Forbidden", 403);
+    } else if (!allowed) {
+        reply = text("401 Unauthorized", 401);
+        QByteArray challenge = QByteArray("Digest realm=\"") + kRealm +
+                               "\", qop=\"auth\", algorithm=SHA-256, nonce=\"" + m_state[device].nonce + '"';
+        if (stale)
+            challenge += ", stale=true";
+        reply.headers.append(qMakePair(QByteArray("WWW-Authenticate"), challenge));
+        if (!ownProtocol)
+            reply.headers.append(
+                qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"") + kRealm + '"'));
+    }
+    if (reply.status != 0)
+        reply.close = head.contentLength > 0; // the unread body must not be taken for the next request
+    return reply;
+}
+
+void SimCameraHttp::record(int device, const QByteArray& action, qint64 nowMs, qint64 bytes,
+                           const QByteArray& sha256, const QJsonObject& options)
+{
+    QJsonArray& received = m_state[device].received;
+    if (received.size() >= 10000)
+        return;
+    QJsonObject entry{{QStringLiteral("action"), QString::fromLatin1(action)},
+                      {QStringLiteral("timeMs"), double(nowMs)},
+                      {QStringLiteral("bytes"), double(bytes)},
+                      {QStringLiteral("options"), options}};
+    if (!sha256.isEmpty())
+        entry.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256.toHex()));
+    received.append(entry);
+}
+
+SimHttpReply SimCameraHttp::handle(int device, const SimHttpHead& head, const QByteArray& body,
+                                   qint64 bodyBytes, const QByteArray& bodySha256, bool overTls, qint64 nowMs)
+{
+    const QUrlQuery query = queryOf(head);
+    QJsonObject options;
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first != QLatin1String("action") && item.first != QLatin1String("format"))
+            options.insert(item.first, item.second);
+    }
+    if (head.headers.contains("options"))
+        options.insert(QStringLiteral("optionsHeader"), QString::fromUtf8(head.headers.value("options")));
+    const QJsonObject bodyObject = jsonOf(body);
+    for (auto it = bodyObject.begin(); it != bodyObject.end(); ++it) {
+        QJsonValue value = it.value();
+        if (value.isObject()) {
+            QJsonObject nested = value.toObject();
+            nested.remove(QStringLiteral("password"));
+            value = nested;
+        }
+        if (it.key() != QLatin1String("password"))
+            options.insert(it.key(), value);
+    }
+    const QString action = query.queryItemValue(QStringLiteral("action"));
+    record(device, action.isEmpty() ? head.path : action.toLatin1(), nowMs, bodyBytes, bodySha256, options);
+    if (head.path == DeviceActions::kPath)
+        return ownAction(device, head, body);
+    return cgiRoute(device, head, body, overTls);
+}
+
+SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const QByteArray& body)
+{
+    using DeviceActions::Id;
+    const DeviceActions::Action* action = DeviceActions::fromTarget(head.target);
+    if (!action)
+        return text("404 Not Found", 404);
+    DeviceState& state = m_state[device];
+    const SimDevice& sim = m_fleet.devices[device];
+    if (state.knobs.errorResult != 0 && action->id != Id::DeviceInfo)
+        return json({{QStringLiteral("result"), state.knobs.errorResult}});
+    const QJsonObject request = jsonOf(body);
+    QJsonObject reply{{QStringLiteral("result"), 0}};
+    switch (action->id) {
+    case Id::DeviceInfo:
+        reply.insert(QStringLiteral("protocol"), state.knobs.protocol);
+        reply.insert(QStringLiteral("model"), sim.model);
+        reply.insert(QStringLiteral("firmware"), sim.firmware);
+        reply.insert(QStringLiteral("interfaceVersion"), sim.interfaceVersion);
+        reply.insert(QStringLiteral("serial"), sim.serial);
+        reply.insert(QStringLiteral("name"), sim.name);
+        reply.insert(QStringLiteral("updatePartCnt"), state.updatePartCnt);
+        break;
+    case Id::DownloadLog:
+        return text(state.logText);
+    case Id::DownloadConfig:
+        return text(state.configText);
+    case Id::DownloadCustom:
+        return text("custom " + request.value(QLatin1String("path")).toString().toUtf8());
+    case Id::GetVideo: {
+        const QString index = QString::number(request.value(QLatin1String("stream")).toInt());
+        reply.insert(QStringLiteral("width"),
+                     state.inf.value(QStringLiteral("media_profile_resolution_width_") + index).toInt());
+        reply.insert(QStringLiteral("height"),
+                     state.inf.value(QStringLiteral("media_profile_resolution_height_") + index).toInt());
+        reply.insert(QStringLiteral("frameRate"),
+                     state.inf.value(QStringLiteral("media_profile_framerate_") + index).toInt());
+        reply.insert(QStringLiteral("codec"),
+                     state.inf.value(QStringLiteral("media_profile_codec_") + index));
+        reply.insert(QStringLiteral("enabled"),
+                     state.inf.value(QStringLiteral("media_profile_enabled_") + index) == QLatin1String("1"));
+        break;
+    }
+    case Id::SetVideo: {
+        const QString index = QString::number(request.value(QLatin1String("stream")).toInt());
+        state.inf.insert(QStringLiteral("media_profile_resolution_width_") + index,
+                         QString::number(request.value(QLatin1String("width")).toInt()));
+        state.inf.insert(QStringLiteral("media_profile_resolution_height_") + index,
+                         QString::number(request.value(QLatin1String("height")).toInt()));
+        state.inf.insert(QStringLiteral("media_profile_framerate_") + index,
+                         QString::number(request.value(QLatin1String("frameRate")).toInt()));
+        state.inf.insert(QStringLiteral("media_profile_codec_") + index,
+                         request.value(QLatin1String("codec")).toString());
+        break;
+    }
+    case Id::GetImaging:
+        for (auto it = state.imaging.begin(); it != state.imaging.end(); ++it)
+            reply.insert(it.key(), it.value());
+        break;
+    case Id::SetImaging:
+        state.imaging = request;
+        break;
+    case Id::GetDhcp:
+        reply.insert(QStringLiteral("enabled"), state.dhcp);
+        break;
+    case Id::SetDhcp:
+        state.dhcp = request.value(QLatin1String("enabled")).toBool();
+        break;
+    case Id::StreamUrl:
+        reply.insert(QStringLiteral("url"), QStringLiteral("rtsp://%1:554/stream%2")
+                                                .arg(sim.ip)
+                                                .arg(request.value(QLatin1String("stream")).toInt()));
+        break;
+    case Id::Capabilities:
+        reply.insert(QStringLiteral("fisheye"),
+                     state.inf.value(QStringLiteral("system_fisheye_support")) == QLatin1String("1"));
+        reply.insert(QStringLiteral("streams"), 3);
+        break;
+    case Id::PasswordChallenge:
+        reply.insert(QStringLiteral("challenge"), QString::fromLatin1(state.nonce));
+        reply.insert(QStringLiteral("keyId"), QStringLiteral("1"));
+        break;
+    case Id::ModifyPasswordPlain: {
+        const QString next = request.value(QLatin1String("password")).toString();
+        if (next.isEmpty() || next.size() > 63)
+            return json({{QStringLiteral("result"), 1}});
+        state.passwordOverride = next;
+        break;
+    }
+    case Id::SecurityQuestions: {
+        QJsonArray questions;
+        for (const SimQuestion& question : sim.questions) {
+            if (!question.question.isEmpty())
+                questions.append(QJsonObject{{QStringLiteral("type"), question.type},
+                                             {QStringLiteral("question"), question.question}});
+        }
+        reply.insert(QStringLiteral("questions"), questions);
+        break;
+    }
+    case Id::GetSettings:
+    case Id::SetSettings: {
+        const QString key = QStringLiteral("%1/%2")
+                                .arg(request.value(QLatin1String("group")).toString())
+                                .arg(request.value(QLatin1String("channel")).toInt());
+        QJsonObject& values = state.settings[key];
+        if (action->id == Id::GetSettings) {
+            reply.insert(QStringLiteral("values"), values);
+            break;
+        }
+        const QJsonObject changes = request.value(QLatin1String("values")).toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            values.insert(it.key(), it.value());
+        break;
+    }
+    case Id::Reboot:
+    case Id::Reset:
+    case Id::Upgrade:
+    case Id::UploadConfig:
+    case Id::ModifyPassword:
+    case Id::Count:
+        break;
+    }
+    return json(reply);
+}
+
+SimHttpReply SimCameraHttp::infReply(const QStringList& keys, int device) const
+{
+    QByteArray body;
+    for (const QString& key : keys)
+        body += key.toUtf8() + '=' + m_state[device].inf.value(key).toUtf8() + "\r\n";
+    return text(body);
+}
+
+SimHttpReply SimCameraHttp::cgiRoute(int device, const SimHttpHead& head, const QByteArray& body,
+                                     bool overTls)
+{
+    DeviceState& state = m_state[device];
+    const QUrlQuery query = queryOf(head);
+    const QString action = query.queryItemValue(QStringLiteral("action"), QUrl::FullyDecoded);
+    const auto keysWith = [&state](const QStringList& prefixes) {
+        QStringList keys;
+        for (auto it = state.inf.constBegin(); it != state.inf.constEnd(); ++it) {
+            for (const QString& prefix : prefixes) {
+                if (it.key().startsWith(prefix)) {
+                    keys.append(it.key());
+                    break;
+                }
+            }
+        }
+        return keys;
+    };
+    const auto storeQuery = [&state, &query] {
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+            if (item.first != QLatin1String("action") && item.first != QLatin1String("format"))
+                state.inf.insert(item.first, item.second);
+        }
+    };
+    const auto storeOne = [&state, &query](const char* parameter, const char* key) {
+        state.inf.insert(QLatin1String(key),
+                         query.queryItemValue(QLatin1String(parameter), QUrl::FullyDecoded));
+    };
+
+    if (head.path == "/sdk.cgi" && action == QLatin1String("get.camera.fisheye.mode"))
+        return text("fishmount=" + state.inf.value(QStringLiteral("fishmount")).toUtf8() +
+                    "\r\nfishdisplay=" + state.inf.value(QStringLiteral("fishdisplay")).toUtf8() + "\r\n");
+    if (head.path == "/sdk.cgi" && action == QLatin1String("set.camera.fisheye.mode")) {
+        for (const char* key : {"fishmount", "fishdisplay"}) {
+            if (query.hasQueryItem(QLatin1String(key)))
+                storeOne(key, key);
+        }
+        return text("OK");
+    }
+    if (head.path == "/cgi-bin/viewer/viewer.cgi") {
+        if (action == QLatin1String("get.fishcorrect"))
+            return infReply({QStringLiteral("fisheye_correct")}, device);
+        if (action == QLatin1String("get.fishdisplay"))
+            return infReply({QStringLiteral("fisheye_display")}, device);
+        if (action == QLatin1String("get.fishmount"))
+            return infReply({QStringLiteral("fisheye_mount")}, device);
+        if (action == QLatin1String("get.model.general"))
+            return infReply(
+                {QStringLiteral("system_fisheye_support"), QStringLiteral("system_deviceinformation_model")},
+                device);
+        if (action == QLatin1String("set.fishcorrect"))
+            return storeOne("fishcorrectmodel", "fisheye_correct"), text("OK");
+        if (action == QLatin1String("set.fishdisplay"))
+            return storeOne("fishdisplaymodel", "fisheye_display"), text("OK");
+        if (action == QLatin1String("set.fishmount"))
+            return storeOne("fishinstallmodel", "fisheye_mount"), text("OK");
+    }
+    if (head.path == "/cgi-bin/operator/operator.cgi") {
+        if (action == QLatin1String("get.fishvideo.advanced"))
+            return infReply(keysWith({QStringLiteral("imaging_settings_osd")}), device);
+        if (action == QLatin1String("get.fishvideo.general"))
+            return infReply(
+                keysWith({QStringLiteral("media_profile_"), QStringLiteral("system_deviceinformation_"),
+                          QStringLiteral("rtsp_port")}),
+                device);
+        if (action == QLatin1String("set.fishvideo.advanced") ||
+            action == QLatin1String("set.fishvideo.general"))
+            return storeQuery(), text("OK");
+        if (action == QLatin1String("set.video.general"))
+            return state.video = jsonOf(body), json({{QStringLiteral("result"), 0}});
+        if (action == QLatin1String("get.camera.scene.setting"))
+            return json(state.scene);
+        if (action == QLatin1String("get.multi.camera.setting"))
+            return json(state.multiCamera);
+        if (action == QLatin1String("set.multi.camera.setting"))
+            return state.multiCamera = jsonOf(body), json({{QStringLiteral("result"), 0}});
+    }
+    if (head.path == "/cgi-bin/admin/admin.cgi") {
+        if (action == QLatin1String("get.system.information"))
+            return json({{QStringLiteral("updatePartCnt"), state.updatePartCnt},
+                         {QStringLiteral("model"), m_fleet.devices[device].model},
+                         {QStringLiteral("firmware"), m_fleet.devices[device].firmware}});
+        if (action == QLatin1String("set.system.reset") && overTls)
+            return json({{QStringLiteral("result"), 0}});
+    }
+    if (overTls && (head.path == "/vb.htm" || head.path == "/update.cgi"))
+        return text("OK");
+    return text("404 Not Found", 404);
+}
+
+QJsonObject SimCameraHttp::records() const
+{
+    QJsonObject out;
+    for (int i = 0; i < m_fleet.devices.size(); ++i) {
+        if (!m_state[i].received.isEmpty())
+            out.insert(m_fleet.devices[i].macText().toLower(), m_state[i].received);
+    }
+    return out;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "SimFleet.h"
+#include "SimHttpHead.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QVector>
+
+// How a camera's web server misbehaves and what it holds beyond the fleet file, from the device's
+// "http" object in the fleet file.
+struct SimHttpKnobs
+{
+    bool silent = false;         // accepts connections, never answers
+    int slowMs = 0;              // every answer leaves this late
+    bool always401 = false;      // refuses every login
+    bool always403 = false;      // knows the user but refuses permission
+    qint64 stallAfterBytes = -1; // stops reading a request body after this many bytes
+    int errorResult = 0;         // our actions answer with this "result"
+    int protocol = 1;            // protocol revision the device states
+};
+
+struct SimHttpReply
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool close = false;
+};
+
+// The web side of every camera of a fleet: authentication, our JSON actions and the CGI routes of the
+// camera HTTP interface, answered from each device's state, with a record of what each device received.
+class SimCameraHttp
+{
+public:
+    explicit SimCameraHttp(const SimFleet& fleet);
+
+    // The device at this local address, or -1.
+    int deviceAt(const QString& address) const;
+    const SimHttpKnobs& knobs(int device) const { return m_state[device].knobs; }
+
+    // Checked once the head is in, before any body is read: a refusal is the reply, else nullopt-like
+    // (status 0).
+    SimHttpReply authorize(int device, const SimHttpHead& head) const;
+    // body: the whole body when small; for uploads only its size and SHA-256.
+    SimHttpReply handle(int device, const SimHttpHead& head, const QByteArray& body, qint64 bodyBytes,
+                        const QByteArray& bodySha256, bool overTls, qint64 nowMs);
+
+    // Largest body kept whole in memory; larger bodies are counted and hashed only.
+    static constexpr qint64 kMaxKeptBody = 1 << 20;
+
+    // What each device received, by lower-case colon MAC.
+    QJsonObject records() const;
+
+private:
+    struct DeviceState
+    {
+        SimHttpKnobs knobs;
+        QByteArray nonce;
+        int updatePartCnt = 1;
+        bool dhcp = false;
+        QJsonObject video;          // "streamList" of the stream settings write
+        QMap<QString, QString> inf; // every "format=inf" key the device holds
+        QJsonObject scene;
+        QJsonObject multiCamera;
+        QJsonObject imaging;
+        QString passwordOverride;
+        QByteArray logText;
+        QByteArray configText;
+        QHash<QString, QJsonObject> settings; // by "group/channel"
+        QJsonArray received;
+    };
+
+    bool digestAllowed(int device, const SimHttpHead& head, bool& stale) const;
+    bool basicAllowed(int device, const SimHttpHead& head) const;
+    QString password(int device) const;
+    void record(int device, const QByteArray& action, qint64 nowMs, qint64 bytes, const QByteArray& sha256,
+                const QJsonObject& options);
+    SimHttpReply ownAction(int device, const SimHttpHead& head, const QByteArray& body);
+    SimHttpReply cgiRoute(int device, const SimHttpHead& head, const QByteArray& body, bool overTls);
+    SimHttpReply infReply(const QStringList& keys, int device) const;
+
+    const SimFleet& m_fleet;
+    QVector<DeviceState> m_state;
+};

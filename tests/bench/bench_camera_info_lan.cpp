@@ -1,0 +1,197 @@
+// Logging in to 1,000 simulated cameras, 20 at a time (needs root for the network namespaces; skipped
+// otherwise): `kestrix-cli info` for every camera against curl making the same Digest requests with
+// --parallel --parallel-max 20 in the same run (budget 1.5x), and the peak memory of the CLI.
+// The measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
+#include "SimLanBench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kCameras = 1000;
+constexpr double kBudget = 1.5;
+// The password of the activated cameras of a generated fleet.
+constexpr char kPassword[] = "Admin12345";
+
+struct Measured
+{
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    long peakKib = 0;
+    int exitCode = -1;
+};
+
+// Runs a program with stdin from a file and its output discarded; its own CPU time and peak memory.
+Measured measure(const QStringList& command, const QString& stdinPath)
+{
+    std::vector<QByteArray> storage;
+    std::vector<char*> argv;
+    for (const QString& arg : command)
+        storage.push_back(arg.toLocal8Bit());
+    for (QByteArray& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.toLocal8Bit().constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Measured measured;
+    QElapsedTimer wall;
+    wall.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        measured.wallSeconds = wall.elapsed() / 1000.0;
+        measured.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        measured.peakKib = usage.ru_maxrss;
+        measured.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return measured;
+}
+
+QJsonObject toJson(const Measured& measured)
+{
+    return QJsonObject{{QStringLiteral("wall"), measured.wallSeconds},
+                       {QStringLiteral("cpu"), measured.cpuSeconds},
+                       {QStringLiteral("peakKib"), double(measured.peakKib)},
+                       {QStringLiteral("exit"), measured.exitCode}};
+}
+
+// Inside the simulated LAN: the same logins by the CLI and by curl.
+QJsonObject childRun()
+{
+    const QString binDir = QCoreApplication::applicationDirPath();
+    QProcess list;
+    list.start(binDir + QStringLiteral("/kestrix-devsim"),
+               {QStringLiteral("--fleet"), qEnvironmentVariable("SIMLAN_FLEET"),
+                QStringLiteral("--list-addresses")});
+    list.waitForFinished();
+    const QList<QByteArray> addresses = list.readAllStandardOutput().trimmed().split('\n');
+
+    QTemporaryDir dir;
+    const QString passwordPath = dir.filePath(QStringLiteral("password"));
+    const QString curlConfig = dir.filePath(QStringLiteral("curl.conf"));
+    QFile password(passwordPath);
+    QFile config(curlConfig);
+    if (!password.open(QIODevice::WriteOnly) || !config.open(QIODevice::WriteOnly))
+        return {};
+    password.write(QByteArray(kPassword) + '\n');
+    password.close();
+    QStringList cli{binDir + QStringLiteral("/kestrix-cli"), QStringLiteral("info")};
+    config.write(QByteArray("user = \"admin:") + kPassword + "\"\ndigest\n");
+    for (const QByteArray& address : addresses) {
+        cli << QStringLiteral("--ip") << QString::fromLatin1(address);
+        config.write("url = \"http://" + address +
+                     "/cgi-bin/kx.cgi?action=get.device.info&format=json\"\n"
+                     "output = \"/dev/null\"\n");
+    }
+    config.close();
+    const QStringList curl{QStringLiteral("/usr/bin/curl"),
+                           QStringLiteral("--silent"),
+                           QStringLiteral("--parallel"),
+                           QStringLiteral("--parallel-max"),
+                           QStringLiteral("20"),
+                           QStringLiteral("--config"),
+                           curlConfig};
+    const Measured baseline = measure(curl, passwordPath);
+    const Measured ours = measure(cli, passwordPath);
+    return QJsonObject{{QStringLiteral("cameras"), int(addresses.size())},
+                       {QStringLiteral("curl"), toJson(baseline)},
+                       {QStringLiteral("cli"), toJson(ours)}};
+}
+
+QJsonObject g_result;
+
+QJsonObject runOnLan()
+{
+    if (g_result.isEmpty())
+        g_result = SimLanBench::runChild({QStringLiteral("--cameras"), QString::number(kCameras),
+                                          QStringLiteral("--nvrs"), QStringLiteral("0")},
+                                         {});
+    return g_result;
+}
+
+void report(benchmark::State& state, const char* who)
+{
+    const QJsonObject result = runOnLan();
+    if (result.isEmpty()) {
+        state.SkipWithError("the simulated LAN could not run (root is needed)");
+        return;
+    }
+    const QJsonObject measured = result.value(QLatin1String(who)).toObject();
+    for (auto _ : state)
+        state.SetIterationTime(measured.value(QLatin1String("wall")).toDouble());
+    state.counters["cpu_s"] = measured.value(QLatin1String("cpu")).toDouble();
+    state.counters["peak_MiB"] = measured.value(QLatin1String("peakKib")).toDouble() / 1024.0;
+    state.counters["exit"] = measured.value(QLatin1String("exit")).toInt();
+    state.counters["cameras"] = result.value(QLatin1String("cameras")).toInt();
+}
+
+void BM_CurlDigestParallel20(benchmark::State& state)
+{
+    report(state, "curl");
+}
+BENCHMARK(BM_CurlDigestParallel20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CliInfoThousandCameras(benchmark::State& state)
+{
+    report(state, "cli");
+}
+BENCHMARK(BM_CliInfoThousandCameras)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().value(1) == QLatin1String("--child")) {
+        std::printf("%s\n", QJsonDocument(childRun()).toJson(QJsonDocument::Compact).constData());
+        return 0;
+    }
+    if (::geteuid() != 0) {
+        std::printf("bench_camera_info_lan: skipped, the simulated LAN needs root (network namespaces)\n");
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Both sides are child processes, so the ratios come from their own times, not this program's.
+    const QJsonObject result = runOnLan();
+    const QJsonObject curl = result.value(QLatin1String("curl")).toObject();
+    const QJsonObject cli = result.value(QLatin1String("cli")).toObject();
+    const double curlWall = curl.value(QLatin1String("wall")).toDouble();
+    const double curlCpu = curl.value(QLatin1String("cpu")).toDouble();
+    if (curlWall <= 0 || curlCpu <= 0) {
+        std::printf("info on 1,000 cameras vs curl          not measured\n");
+        return 1;
+    }
+    const double wallRatio = cli.value(QLatin1String("wall")).toDouble() / curlWall;
+    const double cpuRatio = cli.value(QLatin1String("cpu")).toDouble() / curlCpu;
+    std::printf("info on 1,000 cameras vs curl          %.2fx wall, %.2fx CPU (budget %.2fx wall) %s\n",
+                wallRatio, cpuRatio, kBudget, wallRatio <= kBudget ? "ok" : "OVER BUDGET");
+    std::printf("peak memory of kestrix-cli info        %.1f MiB (curl %.1f MiB)\n",
+                cli.value(QLatin1String("peakKib")).toDouble() / 1024.0,
+                curl.value(QLatin1String("peakKib")).toDouble() / 1024.0);
+    return wallRatio <= kBudget ? 0 : 1;
+}
