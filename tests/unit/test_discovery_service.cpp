@@ -29,7 +29,8 @@ QString adapterName(int index)
     return QStringLiteral("eth%1").arg(index);
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000)
+// Generous: it only runs out when the test fails, and sanitizer builds on a busy machine are slow.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
