@@ -2,6 +2,7 @@
 #include "base/AppConfig.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <cstdio>
 
 namespace {
@@ -42,8 +43,12 @@ int main(int argc, char** argv)
         return CliOk;
     }
     for (const CliCommand& command : cliCommands()) {
-        if (command.name == first)
-            return command.run(args, context);
+        if (command.name == first) {
+            const int code = command.run(args, context);
+            // Objects a command let go of (network connections among them) are freed before the end.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return code;
+        }
     }
     err << "kestrix-cli: unknown command '" << first << "'\n";
     printUsage(err);

@@ -127,12 +127,15 @@ void FirmwareDownloadManage::sendRequest()
     m_discardPartial = false;
     const QString partial = partialPath(m_target);
     m_localSize = QFileInfo(partial).isFile() ? QFileInfo(partial).size() : 0;
+    // Bytes without the validator they came with can not be shown to belong to the file the server
+    // has now, so they are not continued.
+    const QByteArray validator = readValidator(validatorPath(m_target));
+    if (validator.isEmpty())
+        m_localSize = 0;
     QNetworkRequest request = m_settings.request(m_url);
     if (m_localSize > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_localSize) + '-');
-        const QByteArray validator = readValidator(validatorPath(m_target));
-        if (!validator.isEmpty())
-            request.setRawHeader("If-Range", validator);
+        request.setRawHeader("If-Range", validator);
     }
     // Compressed transfer would make the byte offsets those of the compressed stream.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -208,11 +211,10 @@ void FirmwareDownloadManage::abortReply()
 
 void FirmwareDownloadManage::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
+    // Progress is reported from the bytes written (onReadyRead), which is what a resume builds on.
+    Q_UNUSED(bytesReceived)
+    Q_UNUSED(bytesTotal)
     m_stall->touch();
-    if (m_mode != Mode::Append && m_mode != Mode::Fresh)
-        return;
-    const qint64 total = m_total >= 0 ? m_total : (bytesTotal >= 0 ? m_localSize + bytesTotal : -1);
-    emit signalDownloadProcess(m_localSize + bytesReceived, total);
 }
 
 void FirmwareDownloadManage::onReadyRead()
@@ -229,8 +231,11 @@ void FirmwareDownloadManage::onReadyRead()
         return;
     }
     // Flushed at once: what the progress shows is on disk should the program stop.
-    if (m_file.write(chunk) != chunk.size() || !m_file.flush())
+    if (m_file.write(chunk) != chunk.size() || !m_file.flush()) {
         stop(QStringLiteral("can not write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return;
+    }
+    emit signalDownloadProcess(m_file.size(), m_total);
 }
 
 void FirmwareDownloadManage::onError(QNetworkReply::NetworkError code)

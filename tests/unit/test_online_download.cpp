@@ -4,6 +4,7 @@
 #include "online/FirmwareDownloadManage.h"
 #include "online/StallWatch.h"
 #include "support/StubFixture.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -65,6 +66,11 @@ protected:
         return run(download);
     }
 
+    QByteArray currentEtag() const
+    {
+        return '"' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(16) + '"';
+    }
+
     QUrl url() const { return server.baseUrl().resolved(QUrl(kPath)); }
     QString partial() const { return FirmwareDownloadManage::partialPath(target); }
 
@@ -99,9 +105,7 @@ TEST_F(Download, WholeFileThenResumeFromOneMebibyte)
     const QList<StubRequest> requests = server.requestsFor(kPath);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].headers.value("range"), QByteArray("bytes=1048576-"));
-    const QByteArray etag =
-        '"' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(16) + '"';
-    EXPECT_EQ(requests[0].headers.value("if-range"), etag);
+    EXPECT_EQ(requests[0].headers.value("if-range"), currentEtag());
     EXPECT_EQ(readAll(target), body);
     EXPECT_FALSE(QFile::exists(partial()));
 }
@@ -128,6 +132,14 @@ TEST_F(Download, MisbehavingServerNeverCorruptsTheFile)
         {"503 error page", [](StubFaults& f) { f.status = 503; }, body.left(1048576), NothingWritten},
         {"404 without a partial file", [](StubFaults& f) { f.status = 404; }, QByteArray(), NothingWritten},
     };
+    // Unknown bytes without a validator are not continued.
+    {
+        ASSERT_TRUE(TestSupport::writeFile(partial(), stale));
+        const Outcome outcome = run();
+        EXPECT_EQ(outcome.result, FirmwareDownloadManage::Success);
+        EXPECT_TRUE(readAll(target) == body);
+        EXPECT_FALSE(server.requestsFor(kPath).constLast().headers.contains("range"));
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(target);
@@ -137,19 +149,15 @@ TEST_F(Download, MisbehavingServerNeverCorruptsTheFile)
         StubFaults faults;
         c.fault(faults);
         server.setFaults(kPath, faults);
+        // Bytes of an older build carry that build's ETag: the server must not continue them.
+        const bool olderBuild = QByteArray(c.name) == "ETag changed";
         if (!c.partialBytes.isEmpty()) {
             QFile file(partial());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.partialBytes);
-        }
-        // Bytes of an older build, with that build's ETag: the server must not continue them.
-        if (QByteArray(c.name) == "ETag changed") {
-            QFile file(partial());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(stale);
+            file.write(olderBuild ? stale : c.partialBytes);
             QFile validator(FirmwareDownloadManage::validatorPath(target));
             ASSERT_TRUE(validator.open(QIODevice::WriteOnly));
-            validator.write("\"older-build\"");
+            validator.write(olderBuild ? QByteArray("\"older-build\"") : currentEtag());
         }
         const Outcome outcome = run();
         if (c.expect == Exact) {
@@ -212,7 +220,8 @@ TEST_F(Download, StallEndsTheDownloadAndKeepsTheBytesForAResume)
                          done = true;
                      });
     ASSERT_EQ(download.downloadFile(url(), target), FirmwareDownloadManage::Success);
-    ASSERT_TRUE(waitUntil([&] { return received == 65536 && QFile(partial()).size() == 65536; }));
+    ASSERT_TRUE(waitUntil([&] { return received == 65536 && QFile(partial()).size() == 65536; }))
+        << received << " " << QFile(partial()).size();
 
     // Another download of the same file is refused while this one runs.
     FirmwareDownloadManage second(&network, settings);
