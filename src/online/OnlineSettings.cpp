@@ -40,6 +40,9 @@ OnlineSettings OnlineSettings::load(const QString& configFile)
         QUrl(file.value(QStringLiteral("WEBSITE"), QStringLiteral("https://www.kestrix.com")).toString());
     settings.reachHost =
         file.value(QStringLiteral("REACHHOST"), QStringLiteral("www.kestrix.com")).toString();
+    // Tests and sites without internet switch the online start off.
+    if (qEnvironmentVariableIsSet("KESTRIX_OFFLINE"))
+        settings.reachHost.clear();
     settings.platform = file.value(QStringLiteral("PLATFORM"), QStringLiteral("linux")).toString();
     settings.extraCaFile = file.value(QStringLiteral("CAFILE")).toString();
     settings.maxDownloadBytes =
