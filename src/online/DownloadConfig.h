@@ -16,7 +16,7 @@ class DownloadConfig final : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kMaxBytes = 64 * 1024;
+    static constexpr qint64 kMaxBytes = 64LL * 1024;
 
     DownloadConfig(const OnlineSettings& settings, const QString& folder, QObject* parent = nullptr);
 

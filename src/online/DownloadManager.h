@@ -19,7 +19,7 @@ class DownloadManager final : public QObject
 
 public:
     static constexpr int kSlots = 5;
-    static constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxPictureBytes = 8LL * 1024 * 1024;
 
     DownloadManager(QNetworkAccessManager* network, const OnlineSettings& settings, const QString& folder,
                     QObject* parent = nullptr);

@@ -37,7 +37,7 @@ void FirmwareCatalogue::onLookupHost(const QHostInfo& host)
 
 QString FirmwareCatalogue::firmwareFolder(const QString& kind)
 {
-    const QString folder = AppPaths::filePath(QStringLiteral("Kestrix Tools Files/%1 Firmwares").arg(kind));
+    QString folder = AppPaths::filePath(QStringLiteral("Kestrix Tools Files/%1 Firmwares").arg(kind));
     if (!QDir().mkpath(folder))
         qDebug() << QStringLiteral("mkpath(%1) failed!").arg(folder);
     return folder;

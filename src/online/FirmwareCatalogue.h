@@ -15,7 +15,7 @@ class FirmwareCatalogue final : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxPageBytes = 4LL * 1024 * 1024;
 
     FirmwareCatalogue(QNetworkAccessManager* network, const OnlineSettings& settings,
                       QObject* parent = nullptr);

@@ -47,7 +47,7 @@ ContentRange parseContentRange(const QByteArray& header)
 // A strong ETag, or else the date: what "If-Range" may carry for these bytes.
 QByteArray validatorOf(const QNetworkReply* reply)
 {
-    const QByteArray etag = reply->rawHeader("ETag").trimmed();
+    QByteArray etag = reply->rawHeader("ETag").trimmed();
     if (!etag.isEmpty() && !etag.startsWith("W/"))
         return etag;
     return reply->rawHeader("Last-Modified").trimmed();

@@ -17,7 +17,7 @@ class VersionChecker final : public QObject
 
 public:
     static constexpr int kIntervalMs = 3600000;
-    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    static constexpr qint64 kMaxAnswerBytes = 64LL * 1024;
 
     VersionChecker(QNetworkAccessManager* network, const OnlineSettings& settings, const QString& ownVersion,
                    QObject* parent = nullptr);
