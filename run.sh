@@ -15,6 +15,9 @@ bin="$PWD/$build/bin"
 export KESTRIX_BIN_DIR="$bin"
 # The online services (version check, firmware catalogue, news banner) come from a stub server on the
 # program's own 127.0.0.1 (scripts/with-stubserver), inside the program's namespace.
+# Its first download of each firmware file breaks after a third, so the demo shows the resume: press
+# Download again (KESTRIX_STUB_ARGS= switches that off).
+export KESTRIX_STUB_ARGS="${KESTRIX_STUB_ARGS---interrupt-once}"
 online=("$PWD/scripts/with-stubserver" --)
 demo=(scripts/simlan run --cameras 40 --nvrs 4 -- "${online[@]}")
 if [[ $(id -u) -ne 0 ]]; then
@@ -28,8 +31,11 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "Kestrix Tools $("$bin/kestrix-cli" --version) started and closed cleanly (headless check)."
     [[ ${#demo[@]} -gt 0 ]] || exit 0
     echo "The online services, from the stub server:"
-    "${online[@]}" bash -c '"$0" version-check --server "$KESTRIX_STUB_URL" --ca-file "$KESTRIX_STUB_CA" &&
-        "$0" firmware list --server "$KESTRIX_STUB_URL" --ca-file "$KESTRIX_STUB_CA"' "$bin/kestrix-cli"
+    "${online[@]}" bash -c 'set -- "$0" --server "$KESTRIX_STUB_URL" --ca-file "$KESTRIX_STUB_CA"
+        cli=$1; shift; to=$(mktemp -d)
+        "$cli" version-check "$@" && "$cli" firmware list "$@" &&
+        { "$cli" firmware download IPC_K3_V5.2.1_build261201.zip --to "$to" "$@" || echo "(resuming)"; } &&
+        "$cli" firmware download IPC_K3_V5.2.1_build261201.zip --to "$to" "$@"; rm -rf "$to"' "$bin/kestrix-cli"
     echo "Devices found on the simulated LAN:"
     exec "${demo[@]}" "$bin/kestrix-cli" search
 fi

@@ -230,7 +230,11 @@ void StubServer::answer(QTcpSocket* socket, const StubRequest& request)
     }
     Route& route = *found;
     ++route.hits;
-    const StubFaults& faults = route.faults;
+    if (route.faults.times == 0)
+        route.faults = StubFaults();
+    else if (route.faults.times > 0)
+        --route.faults.times;
+    const StubFaults faults = route.faults;
     if (!faults.redirectTo.isEmpty()) {
         send(socket, 302, {{"Location", faults.redirectTo.toUtf8()}, {"Content-Type", "text/html"}},
              errorPage(302), faults);
@@ -332,6 +336,7 @@ void StubServer::loadDemoContent(const QString& offeredVersion)
         const QByteArray body = demoBytes(i, 3 * 1024 * 1024 + i * 524288);
         const QString path = QStringLiteral("/DownloadFile/Firmware/") + files[i];
         setRoute(path, body);
+        m_demoFirmware << path;
         page += " 12/1/2026  9:00 AM " + QByteArray::number(body.size()) + " <A HREF=\"" + path.toUtf8() +
                 "\">" + files[i].toUtf8() + "</A><br>";
     }
@@ -348,6 +353,16 @@ void StubServer::loadDemoContent(const QString& offeredVersion)
     for (int slot = 1; slot <= 5; ++slot)
         setRoute(QStringLiteral("/kestrix_tool/newsPictures/%1.png").arg(slot), demoPicture(slot),
                  "image/png");
+}
+
+void StubServer::interruptDemoDownloadsOnce()
+{
+    for (const QString& path : qAsConst(m_demoFirmware)) {
+        StubFaults faults;
+        faults.cutAfter = m_routes.value(path).body.size() / 3;
+        faults.times = 1;
+        setFaults(path, faults);
+    }
 }
 
 namespace StubCertificates {

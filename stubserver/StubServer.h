@@ -23,6 +23,7 @@ struct StubFaults
     qint64 stallAfter = -1;      // stop sending after this many body bytes, keep the connection open
     int throttleBytesPerSec = 0; // send slowly
     QString redirectTo;          // answer 302 with this Location
+    int times = -1;              // show the faults to this many requests only (-1: to all)
 };
 
 struct StubRequest
@@ -62,6 +63,8 @@ public:
     // The content the demo shows: a version answer, a firmware directory with three files, and the
     // news description with five pictures.
     void loadDemoContent(const QString& offeredVersion);
+    // Breaks the first download of each demo firmware file after a third of it, to show the resume.
+    void interruptDemoDownloadsOnce();
 
 signals:
     void requestSeen(const StubRequest& request);
@@ -86,6 +89,7 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     QHash<QString, Route> m_routes;
+    QStringList m_demoFirmware;
     QList<StubRequest> m_log;
 };
 

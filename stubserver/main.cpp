@@ -29,7 +29,9 @@ int main(int argc, char** argv)
     const QCommandLineOption readyFile(QStringLiteral("ready-file"),
                                        QStringLiteral("Written with the base address once the stub listens."),
                                        QStringLiteral("FILE"));
-    parser.addOptions({certDir, writeConfig, offered, readyFile});
+    const QCommandLineOption interrupt(QStringLiteral("interrupt-once"),
+                                       QStringLiteral("Break the first download of each firmware file."));
+    parser.addOptions({certDir, writeConfig, offered, readyFile, interrupt});
     parser.process(app);
     QTextStream err(stderr);
     if (!parser.isSet(certDir)) {
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
         return 1;
     }
     server.loadDemoContent(parser.value(offered));
+    if (parser.isSet(interrupt))
+        server.interruptDemoDownloadsOnce();
     const QString base = server.baseUrl().toString();
     if (parser.isSet(writeConfig)) {
         QSettings config(parser.value(writeConfig), QSettings::IniFormat);
