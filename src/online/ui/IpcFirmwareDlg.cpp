@@ -140,6 +140,7 @@ void IpcFirmwareDlg::downloadRow(int row)
         return;
     }
     m_downloads.insert(row, download);
+    m_status->clear();
     if (button) {
         button->setEnabled(false);
         button->setText(QStringLiteral("%1%").arg(0));
