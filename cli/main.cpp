@@ -2,6 +2,7 @@
 #include "base/AppConfig.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <cstdio>
 
@@ -53,7 +54,10 @@ int main(int argc, char** argv)
             continue;
         context.command = command.name;
         context.json = args.contains(QStringLiteral("--json"));
-        return command.run(args, context);
+        const int code = command.run(args, context);
+        // Objects a command let go of (network connections among them) are freed before the end.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code;
     }
     err << "kestrix-cli: unknown command '" << first << "'\n";
     printUsage(err);

@@ -9,6 +9,8 @@ int main(int argc, char** argv)
     // Widget tests never need a display; a developer may still ask for one with QT_QPA_PLATFORM.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window must never go online from a test; online tests bring their own stub server.
+    qputenv("KESTRIX_OFFLINE", "1");
     QApplication app(argc, argv);
     registerResourceBundle();
     ::testing::InitGoogleTest(&argc, argv);

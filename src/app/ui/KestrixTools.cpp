@@ -16,6 +16,10 @@
 #include "discovery/DiscoveryService.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "nvr/ui/NvrMainPanel.h"
+#include "online/NewsBanner.h"
+#include "online/OnlineSettings.h"
+#include "online/ui/IpcFirmwareDlg.h"
+#include "online/ui/VersionCheck.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,6 +28,7 @@
 #include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -46,6 +51,7 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     setWindowTitle(QStringLiteral("Kestrix Tools"));
     setWindowIcon(QIcon(QStringLiteral(":/Main/logo")));
     m_reopen = new QProcess(this);
+    m_network = new QNetworkAccessManager(this);
     m_resizeTimer.setInterval(500);
     connect(&m_resizeTimer, &QTimer::timeout, this, &KestrixTools::resizeCheck);
     connect(m_reopen, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
@@ -55,8 +61,8 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     const AppConfig& config = AppConfig::current();
     QSettings settings(configPath(), QSettings::IniFormat);
     if (config.compileMode != 1 && config.compileMode != 3) {
-        // Reachability of the online services; off while no host is configured (tests, offline sites).
-        const QString host = settings.value(QStringLiteral("Online/REACHHOST")).toString();
+        // Reachability of the online services; off when no host is configured (tests, offline sites).
+        const QString host = OnlineSettings::load().reachHost;
         if (!host.isEmpty())
             QHostInfo::lookupHost(host, this, &KestrixTools::lookedUp);
     }
@@ -126,6 +132,12 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     connect(m_menu, &MainMenu::setNetFilter, this, &KestrixTools::setNetFilter);
     connect(m_menu, &MainMenu::showAboutUs, this, &KestrixTools::showAboutUs);
     connect(m_menu, &MainMenu::decryptFileRequested, this, &KestrixTools::showFileDecryption);
+    connect(m_menu, &MainMenu::checkVersionRequested, this, &KestrixTools::manualCheckVersion);
+    connect(m_menu, &MainMenu::firmwareCatalogueRequested, this, &KestrixTools::showFirmwareCatalogue);
+    connect(m_top->newVersionButton(), &QPushButton::clicked, this, [this] {
+        if (m_versionCheck)
+            m_versionCheck->open();
+    });
 
     // The default size of the form; a stored free size replaces it.
     resize(1440, 900);
@@ -496,11 +508,14 @@ void KestrixTools::retranslate()
         m_calculator->changeLanguage();
     if (m_about)
         m_about->retranslate();
+    if (m_versionCheck)
+        m_versionCheck->retranslate();
     m_top->minButton()->setToolTip(langText(32785, QStringLiteral("Minimize")));
     m_top->closeButton()->setToolTip(langText(102012, QStringLiteral("Close")));
     m_top->menuButton()->setToolTip(langText(32788, QStringLiteral("Menu")));
     m_top->maxButton()->setToolTip(m_maximised ? langText(32787, QStringLiteral("Restore"))
                                                : langText(32786, QStringLiteral("Maximize")));
+    m_top->newVersionButton()->setText(langText(104011, QStringLiteral("New Version")));
     m_top->newVersionButton()->setToolTip(langText(104011, QStringLiteral("New Version")));
 }
 
@@ -524,7 +539,52 @@ void KestrixTools::lookedUp(const QHostInfo& host)
         qDebug() << "disconnect!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
         return;
     }
+    const AppConfig& config = AppConfig::current();
+    const bool specialBuild = config.compileMode == 1 || config.compileMode == 2 || config.compileMode == 3;
+    if (!specialBuild && config.featureLevel <= 0)
+        createVersionCheck();
+    downloadNewsPic();
     emit onlineConfirmed();
+}
+
+void KestrixTools::createVersionCheck()
+{
+    if (m_versionCheck)
+        return;
+    m_versionCheck = new VersionCheck(m_network, OnlineSettings::load(), this);
+    m_versionCheck->hide();
+    connect(m_versionCheck, &VersionCheck::sig_hasNewVersion, m_top->newVersionButton(), &QPushButton::show);
+    m_versionCheck->onTimerCheck();
+}
+
+void KestrixTools::manualCheckVersion()
+{
+    createVersionCheck();
+    m_versionCheck->manualCheckVersion();
+}
+
+void KestrixTools::showFirmwareCatalogue()
+{
+    auto* dialog = new IpcFirmwareDlg(m_network, OnlineSettings::load(), QStringLiteral("IPC"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    dialog->refresh();
+}
+
+void KestrixTools::downloadNewsPic()
+{
+    if (!m_news) {
+        const OnlineSettings online = OnlineSettings::load();
+        m_news = new NewsBanner(m_network, online, NewsBanner::defaultFolder(), this);
+        m_bottom->setWebsite(online.website);
+        connect(m_news, &NewsBanner::newsChanged, this, [this](const QList<NewsBanner::Item>& items) {
+            QList<MainBottomWidget::NewsItem> news;
+            for (const NewsBanner::Item& item : items)
+                news << MainBottomWidget::NewsItem{item.picture, item.link};
+            m_bottom->setNews(news);
+        });
+    }
+    m_news->start();
 }
 
 void KestrixTools::closeMainWidget()

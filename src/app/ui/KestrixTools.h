@@ -15,7 +15,10 @@ class MainBottomWidget;
 class MainLeftWidget;
 class MainMenu;
 class MainTopWidget;
+class NewsBanner;
 class NvrMainPanel;
+class QNetworkAccessManager;
+class VersionCheck;
 class QHostInfo;
 class QLabel;
 class QProcess;
@@ -102,6 +105,9 @@ public slots:
     void showFileDecryption();
 
     void lookedUp(const QHostInfo& host);
+    void manualCheckVersion();
+    void showFirmwareCatalogue();
+    void downloadNewsPic();
     void initIpc();
     void initNvr();
 
@@ -119,6 +125,7 @@ private:
     void initCalculator();
     void retranslate();
     void storeScreen();
+    void createVersionCheck();
 
     FeatureFlags m_flags;
     MainTopWidget* m_top = nullptr;
@@ -135,6 +142,9 @@ private:
     QPointer<ZentroviaToolsAboutDlg> m_about;
     FramelessResizer* m_resizer = nullptr;
     DiscoveryService* m_discovery = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+    VersionCheck* m_versionCheck = nullptr;
+    NewsBanner* m_news = nullptr;
     QProcess* m_reopen = nullptr;
     QString m_reopenProgram;
     QTimer m_resizeTimer;

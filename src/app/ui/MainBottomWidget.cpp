@@ -2,6 +2,7 @@
 
 #include "base/AppConfig.h"
 #include "base/Language.h"
+#include "online/OnlineSettings.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -73,7 +74,8 @@ void MainBottomWidget::setStatusText(const QString& text)
 
 void MainBottomWidget::clickNews(int index)
 {
-    if (index >= 0 && index < m_items.size() && m_items[index].link.isValid())
+    // Only web pages: a link from the news description must not start a program or open a file.
+    if (index >= 0 && index < m_items.size() && isWebAddress(m_items[index].link))
         QDesktopServices::openUrl(m_items[index].link);
 }
 
@@ -85,7 +87,7 @@ void MainBottomWidget::onSelchangeSliderPos(int value)
 
 void MainBottomWidget::openWebsite()
 {
-    if (m_websiteUrl.isValid())
+    if (isWebAddress(m_websiteUrl))
         QDesktopServices::openUrl(m_websiteUrl);
 }
 

@@ -52,6 +52,10 @@ MainMenu::MainMenu(QWidget* parent) : QMenu(parent)
 
     m_decryptAction = addAction(QString());
     connect(m_decryptAction, &QAction::triggered, this, &MainMenu::decryptFileRequested);
+    m_firmwareAction = addAction(QString());
+    connect(m_firmwareAction, &QAction::triggered, this, &MainMenu::firmwareCatalogueRequested);
+    m_versionAction = addAction(QString());
+    connect(m_versionAction, &QAction::triggered, this, &MainMenu::checkVersionRequested);
     addSeparator();
     m_aboutAction = addAction(QString());
     connect(m_aboutAction, &QAction::triggered, this, &MainMenu::showAboutUs);
@@ -88,5 +92,7 @@ void MainMenu::retranslate()
     m_filterActions[1]->setText(langText(990163, QStringLiteral("Off")));
     m_viewMenu->setTitle(langText(990164, QStringLiteral("View")));
     m_decryptAction->setText(langText(90074, QStringLiteral("File Decryption")));
+    m_firmwareAction->setText(langText(990700, QStringLiteral("Online Firmware")));
+    m_versionAction->setText(langText(990709, QStringLiteral("Check for Updates")));
     m_aboutAction->setText(langText(990165, QStringLiteral("About")));
 }

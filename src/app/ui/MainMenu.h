@@ -30,6 +30,8 @@ signals:
     void languageChanged(const QString& name);
     void viewChanged(int index);
     void decryptFileRequested();
+    void checkVersionRequested();
+    void firmwareCatalogueRequested();
 
 private:
     void onLanguageChosen();
@@ -43,5 +45,7 @@ private:
     QList<QAction*> m_filterActions;
     QList<QAction*> m_viewActions;
     QAction* m_decryptAction = nullptr;
+    QAction* m_firmwareAction = nullptr;
+    QAction* m_versionAction = nullptr;
     QAction* m_aboutAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "base/AppConfig.h"
 #include "base/Language.h"
+#include "widgets/ui/TitledDialogLayout.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -40,15 +41,7 @@ ZentroviaToolsAboutDlg::ZentroviaToolsAboutDlg(QWidget* parent)
     body->setSpacing(16);
     body->addWidget(logo, 0, Qt::AlignTop);
     body->addLayout(text, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_title);
-    box->addLayout(body);
-    box->addLayout(buttons);
+    setTitledDialogLayout(this, m_title, body, m_close);
     retranslate();
 }
 
