@@ -155,6 +155,15 @@ int readInt(const QString& path, const QString& section, const QString& key, int
     return ok ? number : defaultValue;
 }
 
+bool mayRewrite(const QString& path)
+{
+    QStringList lines;
+    if (readLines(path, lines, nullptr))
+        return true;
+    qWarning().noquote() << "IniFile: not writing to" << path << "because the file could not be read whole";
+    return false;
+}
+
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     bool utf16 = false;

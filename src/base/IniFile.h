@@ -25,6 +25,11 @@ int readInt(const QString& path, const QString& section, const QString& key, int
 // 16 MiB): it is then left untouched rather than rewritten without its other keys.
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 
+// Whether a settings writer that rewrites the whole file from what it read (QSettings does) may write
+// to path: true for a missing file and one that can be read whole; false, with a warning in the log,
+// otherwise, since the rewrite would keep only the keys being written.
+bool mayRewrite(const QString& path);
+
 // Cuts text to at most maxUnits UTF-16 units without splitting a surrogate pair.
 QString cutToUnits(const QString& text, int maxUnits);
 

@@ -57,6 +57,8 @@ ActivationOptions ActivationOptions::load()
 
 void ActivationOptions::save() const
 {
+    if (!IniFile::mayRewrite(settingPath()))
+        return;
     QSettings settings(settingPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("ACTIVATION/SAVEPASSWORD"), savePassword ? 1 : 0);
     settings.setValue(QStringLiteral("ACTIVATION/PASSWORDMODE"), passwordShown ? 1 : 0);

@@ -1,5 +1,7 @@
 #include "online/DownloadManager.h"
 
+#include "base/IniFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,8 @@ void DownloadManager::updateBanner()
 {
     const QString localPath = m_folder + QStringLiteral("/localconfig.txt");
     const QString webPath = m_folder + QStringLiteral("/webconfig.txt");
+    if (!IniFile::mayRewrite(localPath))
+        return;
     QSettings local(localPath, QSettings::IniFormat);
     for (auto it = m_downloaded.cbegin(); it != m_downloaded.cend(); ++it) {
         const int slot = it.key();

@@ -131,6 +131,9 @@ TEST(IniFile, NeverRewritesAFileItCouldNotReadWhole)
     ASSERT_TRUE(TestSupport::writeFile(large, content));
     EXPECT_FALSE(
         IniFile::writeString(large, QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
+    // Writers that rewrite whole files themselves ask first.
+    EXPECT_FALSE(IniFile::mayRewrite(large));
+    EXPECT_TRUE(IniFile::mayRewrite(dir.filePath(QStringLiteral("missing.cfg"))));
     QFile file(large);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == content);

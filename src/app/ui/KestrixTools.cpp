@@ -9,6 +9,7 @@
 #include "app/ui/ZentroviaToolsAboutDlg.h"
 #include "base/AppConfig.h"
 #include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "base/Language.h"
 #include "base/LogThread.h"
 #include "calculator/ui/CalMainPanel.h"
@@ -431,8 +432,9 @@ void KestrixTools::changeCurView(int nWidth, int nHeight)
 void KestrixTools::setNetFilter(int mode)
 {
     m_filterMode = mode == 1 ? 1 : 0;
-    QSettings(configPath(), QSettings::IniFormat)
-        .setValue(QStringLiteral("NetFilter/FILTERMODE"), m_filterMode);
+    if (IniFile::mayRewrite(configPath()))
+        QSettings(configPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("NetFilter/FILTERMODE"), m_filterMode);
     m_menu->setFilterMode(m_filterMode);
     if (m_ipc)
         m_ipc->discovery()->setFilterMode(m_filterMode);
@@ -469,11 +471,13 @@ void KestrixTools::resizeMainWidget()
 {
     if (reopenRunning())
         return;
-    QSettings settings(configPath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("ViewRes/INDEX"), m_viewIndex);
-    settings.setValue(QStringLiteral("ViewRes/WIDTH"), width());
-    settings.setValue(QStringLiteral("ViewRes/HEIGHT"), height());
-    settings.sync();
+    if (IniFile::mayRewrite(configPath())) {
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ViewRes/INDEX"), m_viewIndex);
+        settings.setValue(QStringLiteral("ViewRes/WIDTH"), width());
+        settings.setValue(QStringLiteral("ViewRes/HEIGHT"), height());
+        settings.sync();
+    }
     const QString program =
         m_reopenProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_reopenProgram;
     m_reopen->setWorkingDirectory(AppPaths::programDir());

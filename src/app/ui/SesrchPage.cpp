@@ -1,6 +1,7 @@
 #include "app/ui/SesrchPage.h"
 
 #include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "base/Language.h"
 #include "base/SecretStore.h"
 
@@ -229,11 +230,14 @@ void SesrchPage::announceCredentials()
 
 void SesrchPage::writeUserAndPassword(int page)
 {
+    const bool writable = IniFile::mayRewrite(settingsPath());
     QSettings settings(settingsPath(), QSettings::IniFormat);
     const bool save = m_saveBox->isChecked();
-    settings.setValue(QStringLiteral("SEARCH/SAVEPASSWORD"), save ? 1 : 0);
+    if (writable)
+        settings.setValue(QStringLiteral("SEARCH/SAVEPASSWORD"), save ? 1 : 0);
     if (page == CameraPage || page == NvrPage) {
-        settings.setValue(section(page) + QStringLiteral("/USERNAME"), m_user);
+        if (writable)
+            settings.setValue(section(page) + QStringLiteral("/USERNAME"), m_user);
         m_store->save(passwordKey(page), m_password, save);
         return;
     }
@@ -254,7 +258,8 @@ void SesrchPage::setPasswordEchoMode()
 {
     QSettings settings(settingsPath(), QSettings::IniFormat);
     const bool shown = settings.value(QStringLiteral("SEARCH/PASSWORDMODE"), 0).toInt() == 1;
-    settings.setValue(QStringLiteral("SEARCH/PASSWORDMODE"), shown ? 0 : 1);
+    if (IniFile::mayRewrite(settingsPath()))
+        settings.setValue(QStringLiteral("SEARCH/PASSWORDMODE"), shown ? 0 : 1);
     m_passwordEdit->setEchoMode(shown ? QLineEdit::Password : QLineEdit::Normal);
     showEye(!shown);
 }
