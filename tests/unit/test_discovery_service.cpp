@@ -94,7 +94,8 @@ struct Lan
         }
         service.setPlatform(network, table);
         service.setFilterMode(1);
-        QObject::connect(&service, &DiscoveryService::ipcActivationEvent,
+        // Received on this thread, as the program's pages receive it: the engines emit on their own.
+        QObject::connect(&service, &DiscoveryService::ipcActivationEvent, &service,
                          [this](const ZvspCameraEvent& event) { events.append(event); });
         service.start();
     }
@@ -137,7 +138,7 @@ TEST(DiscoveryServiceTest, RequestOnSeveralAdaptersEndsOnceWhenOneCannotSend)
     recorders.network.failSends(adapterName(2));
     QVector<int> nvrResults;
     QObject::connect(
-        &recorders.service, &DiscoveryService::nvrResult,
+        &recorders.service, &DiscoveryService::nvrResult, &recorders.service,
         [&](int, int result, const QString&, const QString&, const QString&) { nvrResults.append(result); });
     ASSERT_EQ(recorders.service.sendChallenge(kDevice, QStringLiteral("key"),
                                               ZvspDocuments::ChallengeKind::Challenge, true, true),
