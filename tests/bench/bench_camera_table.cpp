@@ -283,7 +283,7 @@ struct FloodedTable
         for (int i = 0; i < devices; ++i)
             lists.addOrUpdate(floodRecord(i), false);
         table.attach(&lists, false);
-        table.view()->resize(1600, 800);
+        table.resize(1600, 800);
     }
     // The flood has stopped: every device is silent past the threshold.
     void fallSilent()
@@ -331,7 +331,7 @@ void BM_FloodSweep(benchmark::State& state)
         qInstallMessageHandler(previous);
         state.ResumeTiming();
         state.PauseTiming();
-        if (flooded->table.proxy()->rowCount() != 0)
+        if (flooded->table.visibleCount() != 0)
             state.SkipWithError("the sweep left rows behind");
         flooded.reset();
         state.ResumeTiming();
