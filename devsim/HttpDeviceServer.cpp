@@ -38,6 +38,7 @@ public:
         : QObject(parent), m_socket(socket), m_http(http), m_tls(tls)
     {
         m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { setUploading(false); });
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         m_device = m_http.deviceAt(m_socket->localAddress().toString());
@@ -102,6 +103,7 @@ private:
         m_body.clear();
         m_bodyBytes = 0;
         m_hash.reset();
+        setUploading(m_head.contentLength >= SimCameraHttp::kUploadBytes);
         m_state = State::Body;
         return true;
     }
@@ -136,6 +138,7 @@ private:
         m_state = State::Waiting;
         const int delay = m_http.knobs(m_device).slowMs;
         const auto write = [this, reply] {
+            setUploading(false);
             QByteArray out =
                 "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
@@ -158,9 +161,21 @@ private:
             write();
     }
 
+    void setUploading(bool uploading)
+    {
+        if (uploading == m_uploading)
+            return;
+        m_uploading = uploading;
+        if (uploading)
+            m_http.uploadStarted();
+        else
+            m_http.uploadEnded();
+    }
+
     QTcpSocket* m_socket;
     SimCameraHttp& m_http;
     bool m_tls;
+    bool m_uploading = false;
     int m_device = -1;
     State m_state = State::Head;
     QByteArray m_buffer;

@@ -57,6 +57,13 @@ public:
     // What each device received, by lower-case colon MAC.
     QJsonObject records() const;
 
+    // Uploads (bodies of at least kUploadBytes) from their head until their answer leaves, and the most
+    // that were ever open at once across the fleet.
+    static constexpr qint64 kUploadBytes = 64 * 1024;
+    void uploadStarted() { m_peakUploads = qMax(m_peakUploads, ++m_openUploads); }
+    void uploadEnded() { --m_openUploads; }
+    int peakUploads() const { return m_peakUploads; }
+
 private:
     struct DeviceState
     {
@@ -87,4 +94,6 @@ private:
 
     const SimFleet& m_fleet;
     QVector<DeviceState> m_state;
+    int m_openUploads = 0;
+    int m_peakUploads = 0;
 };

@@ -40,6 +40,7 @@ QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
         devices[i] = device;
     }
     state.insert(QStringLiteral("devices"), devices);
+    state.insert(QStringLiteral("peakConcurrentUploads"), http.peakUploads());
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
