@@ -11,10 +11,10 @@
 #include "ipc/FirmwareChoice.h"
 #include "ipc/IpcUpgradeRun.h"
 #include "ipc/RebootQueue.h"
+#include "ipc/UpgradeInputs.h"
 #include "ipc/UpgradeSettings.h"
 #include "sdk/ZvIpcSdk.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,17 +143,6 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
     return CliOk;
 }
 
-// The first path that names no readable non-empty file.
-QString missingFile(const QStringList& paths)
-{
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isFile() || info.size() <= 0)
-            return path;
-    }
-    return {};
-}
-
 int runBatch(const QStringList& args, CliContext& context, IpcUpgradeRun::Kind kind)
 {
     Options options;
@@ -164,7 +153,7 @@ int runBatch(const QStringList& args, CliContext& context, IpcUpgradeRun::Kind k
 
     const QStringList files = FirmwareChoice::splitPaths(options.files);
     if (!options.files.isEmpty()) {
-        const QString missing = files.isEmpty() ? options.files : missingFile(files);
+        const QString missing = files.isEmpty() ? options.files : UpgradeInputs::missingFile(files);
         if (!missing.isEmpty())
             return cliStop(context, CliFailed,
                            langText(112023, QStringLiteral("%1 该文件不存在.")).arg(missing));
@@ -196,24 +185,9 @@ int runBatch(const QStringList& args, CliContext& context, IpcUpgradeRun::Kind k
             wanted.append(camera->mac());
         wanted.sort();
     }
-    const FirmwareChoice choice(files);
     QStringList missing;
-    for (const QString& mac : qAsConst(wanted)) {
-        const ZvIpcInfoEx* found = service.lists()->find(mac);
-        if (!found) {
-            missing.append(mac);
-            continue;
-        }
-        CameraTarget camera;
-        camera.mac = found->mac();
-        camera.address = found->ipv4Address();
-        camera.port = found->httpPort();
-        camera.firmware = found->software();
-        camera.model = found->model();
-        camera.file =
-            kind == IpcUpgradeRun::Kind::UploadConfig ? files.value(0) : choice.fileFor(camera.firmware);
-        request.cameras.append(camera);
-    }
+    request.cameras = UpgradeInputs::targets(*service.lists(), wanted, files,
+                                             kind == IpcUpgradeRun::Kind::UploadConfig, missing);
 
     QJsonArray cameras;
     const bool json = options.common.json;
@@ -245,15 +219,14 @@ int runBatch(const QStringList& args, CliContext& context, IpcUpgradeRun::Kind k
                         << " of " << total << " bytes)\n";
             context.err.flush();
         });
-        QObject::connect(&run, &IpcUpgradeRun::cameraLine, [&](int index, const QString& text, bool failure) {
-            const CameraTarget& camera = request.cameras.at(index);
-            // Queued reboots are told again with their outcome; JSON keeps only the outcome.
-            const bool interim =
-                !failure && text.endsWith(langText(990902, QStringLiteral("Reboot queued.")));
-            if (json && interim)
-                return;
-            report(camera.mac, camera.address, !failure, text);
-        });
+        QObject::connect(&run, &IpcUpgradeRun::cameraLine,
+                         [&](int index, const QString& text, bool failure, bool interim) {
+                             const CameraTarget& camera = request.cameras.at(index);
+                             // Queued reboots are told again with their outcome; JSON keeps only the outcome.
+                             if (json && interim)
+                                 return;
+                             report(camera.mac, camera.address, !failure, text);
+                         });
         QObject::connect(&run, &IpcUpgradeRun::waiting, [&](int ms) {
             if (!json)
                 context.err << "Waiting " << ms / 1000 << " s for the second pass\n";

@@ -102,13 +102,14 @@ void IpcUpgradeRun::onCameraFinished(int passIndex, const CameraJobResult& resul
 {
     const int index = m_passIndexes.value(passIndex);
     const CameraTarget& camera = m_request.cameras.at(index);
-    emit cameraLine(index, CameraJobs::linePrefix(camera) + result.message, !result.ok);
+    const bool queued = m_request.kind == Kind::Reboot && result.ok;
+    emit cameraLine(index, CameraJobs::linePrefix(camera) + result.message, !result.ok, queued);
     if (result.rebootTicket != 0)
         m_tickets.insert(result.rebootTicket, index);
     if (m_request.kind == Kind::UpgradeTwice && m_pass == 1 && result.needsSecondPass)
         m_secondPass.append(index);
     // A reboot counts once the queue has run it.
-    if (m_request.kind == Kind::Reboot && result.ok)
+    if (queued)
         return;
     if (result.ok)
         ++m_succeeded;
@@ -126,7 +127,7 @@ void IpcUpgradeRun::onRebootDone(quint64 ticket, int /*handle*/, int result)
     const bool ok = result == 0;
     const QString message = ok ? langText(82008, QStringLiteral("Reboot successfully."))
                                : langText(990903, QStringLiteral("Fail to reboot."));
-    emit cameraLine(index, CameraJobs::linePrefix(m_request.cameras.at(index)) + message, !ok);
+    emit cameraLine(index, CameraJobs::linePrefix(m_request.cameras.at(index)) + message, !ok, false);
     if (m_request.kind == Kind::Reboot) {
         if (ok)
             ++m_succeeded;

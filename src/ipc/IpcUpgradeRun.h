@@ -56,11 +56,15 @@ signals:
     void passStarted(int pass, int cameras);
     void batchStarted(int firstIndex, int count);
     void cameraProgress(int index, qint64 sent, qint64 total);
-    // One line per camera and outcome, with its "[MAC] [address] " prefix.
-    void cameraLine(int index, const QString& text, bool failure);
+    // One line per camera and outcome, with its "[MAC] [address] " prefix; interim for a reboot that
+    // is queued and still to be told with its outcome.
+    void cameraLine(int index, const QString& text, bool failure, bool interim);
     // The wait between the two passes begins.
     void waiting(int ms);
     void finished(const QString& title, const QString& summary, int total, int succeeded, int failed);
+
+public:
+    Kind kind() const { return m_request.kind; }
 
 private:
     void startPass(const QVector<int>& indexes);
