@@ -313,9 +313,11 @@ void IpcUpgradePanel::setRunning(bool running)
 void IpcUpgradePanel::onCameraLine(int index, const QString& text, bool failure, bool interim)
 {
     m_host.writeLog(text, failure);
-    m_table->markResult(m_cameras.at(index).mac,
+    // The row already names the camera: it shows the message alone.
+    const CameraTarget& camera = m_cameras.at(index);
+    m_table->markResult(camera.mac,
                         failure ? RowResult::Failed : (interim ? RowResult::Pending : RowResult::Succeeded),
-                        text);
+                        text.mid(CameraJobs::linePrefix(camera).size()));
     if (!interim)
         m_progress->setValue(qMin(m_progress->maximum(), m_progress->value() + 1));
 }
