@@ -246,7 +246,8 @@ int runBatch(const QStringList& args, CliContext& context, IpcUpgradeRun::Kind k
     for (const QString& mac : qAsConst(missing))
         report(mac, QString(), false, QStringLiteral("[%1] not found on the network").arg(mac));
     if (json)
-        context.out << QJsonDocument(QJsonObject{{QStringLiteral("cameras"), cameras},
+        context.out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), failed == 0 && !wanted.isEmpty()},
+                                                 {QStringLiteral("cameras"), cameras},
                                                  {QStringLiteral("summary"), summary},
                                                  {QStringLiteral("succeeded"), succeeded},
                                                  {QStringLiteral("failed"), failed}})

@@ -173,3 +173,36 @@ TEST(UpgradeOnLan, ResetAndRebootReachTheCamera)
     // The reset is followed by a reboot once the pause is over.
     EXPECT_EQ(received(devices, 0, QStringLiteral("set.system.reboot")).size(), 1);
 }
+
+// Over the HTTPS interface the restore box decides keepconfig, and the image goes to update.cgi whole.
+TEST(UpgradeOnLan, HttpsPathSendsKeepconfigByTheRestoreBox)
+{
+    if (!SimLanChild::inside()) {
+        QJsonObject device = camera(0);
+        device.insert(QStringLiteral("httpsEnable"), true);
+        SimLanChild::runInside(SimLanChild::fleet({device}), kChildTimeoutMs);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    ASSERT_TRUE(TestSupport::writeFile(path, QByteArray(100 * 1024, 'h')));
+    for (const bool restore : {true, false}) {
+        QStringList args{QStringLiteral("upgrade"), QStringLiteral("--https"), QStringLiteral("--firmware"),
+                         path, QStringLiteral("--all")};
+        if (restore)
+            args << QStringLiteral("--restore");
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.text.toStdString();
+    }
+    const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    QStringList keepconfig;
+    for (const QJsonValue entry : received(devices, 0, QStringLiteral("/vb.htm"))) {
+        const QJsonObject options = entry.toObject().value(QLatin1String("options")).toObject();
+        if (options.contains(QLatin1String("keepconfig")))
+            keepconfig << options.value(QLatin1String("keepconfig")).toString();
+    }
+    EXPECT_EQ(keepconfig, (QStringList{"0", "1"}));
+    const QJsonArray uploads = received(devices, 0, QStringLiteral("/update.cgi"));
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[0].toObject().value(QLatin1String("sha256")).toString(), opensslSha256(path));
+}
