@@ -1,5 +1,7 @@
 #include "HttpDeviceServer.h"
 
+#include "SimFirmwareImage.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QProcess>
@@ -59,7 +61,8 @@ private:
     {
         if (m_device < 0)
             return;
-        if (m_http.knobs(m_device).silent)
+        if (m_http.knobs(m_device).silent ||
+            (m_state == State::Head && m_http.rebooting(m_device, QDateTime::currentMSecsSinceEpoch())))
             m_state = State::Ignoring;
         if (m_state == State::Ignoring) {
             m_socket->readAll();
@@ -101,6 +104,7 @@ private:
         if (m_head.expectContinue && m_head.contentLength > 0)
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         m_body.clear();
+        m_prefix.clear();
         m_bodyBytes = 0;
         m_hash.reset();
         setUploading(m_head.contentLength >= SimCameraHttp::kUploadBytes);
@@ -115,6 +119,8 @@ private:
         const QByteArray part = m_buffer.left(int(take));
         m_buffer.remove(0, int(take));
         m_hash.addData(part);
+        if (m_prefix.size() < SimFirmwareImage::kHeaderSize)
+            m_prefix += part.left(SimFirmwareImage::kHeaderSize - m_prefix.size());
         if (m_body.size() + part.size() <= SimCameraHttp::kMaxKeptBody)
             m_body += part;
         m_bodyBytes += take;
@@ -127,7 +133,7 @@ private:
         const bool kept = m_bodyBytes <= SimCameraHttp::kMaxKeptBody;
         const SimHttpReply reply = m_http.handle(m_device, m_head, kept ? m_body : QByteArray(), m_bodyBytes,
                                                  m_bodyBytes > 0 ? m_hash.result() : QByteArray(), m_tls,
-                                                 QDateTime::currentMSecsSinceEpoch());
+                                                 QDateTime::currentMSecsSinceEpoch(), m_prefix);
         send(reply);
         return m_state == State::Head;
     }
@@ -181,6 +187,7 @@ private:
     QByteArray m_buffer;
     SimHttpHead m_head;
     QByteArray m_body;
+    QByteArray m_prefix; // an image's header
     qint64 m_bodyBytes = 0;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };

@@ -206,3 +206,57 @@ TEST(UpgradeOnLan, HttpsPathSendsKeepconfigByTheRestoreBox)
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[0].toObject().value(QLatin1String("sha256")).toString(), opensslSha256(path));
 }
+
+// A camera takes only images of its platform, is silent while it restarts, then runs the new version.
+TEST(UpgradeOnLan, CameraTakesOnlyItsPlatformAndComesBackWithTheNewVersion)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(
+            SimLanChild::fleet({camera(0, QJsonObject{{QStringLiteral("platform"), QStringLiteral("Amba")},
+                                                      {QStringLiteral("rebootMs"), 15000}})}),
+            kChildTimeoutMs);
+        return;
+    }
+    QTemporaryDir dir;
+    const auto image = [&](const QString& platform, const QString& name) {
+        const QString path = dir.filePath(name);
+        QProcess devsim;
+        devsim.start(TestSupport::binDir() + QStringLiteral("/kestrix-devsim"),
+                     {QStringLiteral("image"), QStringLiteral("--platform"), platform,
+                      QStringLiteral("--version"), QStringLiteral("V3.9.9"), QStringLiteral("--size"),
+                      QStringLiteral("300000"), QStringLiteral("--out"), path});
+        devsim.waitForFinished(30000);
+        EXPECT_EQ(devsim.exitCode(), 0);
+        return path;
+    };
+    const QString wrong = image(QStringLiteral("Ti"), QStringLiteral("ti.bin"));
+    const QString right = image(QStringLiteral("Amba"), QStringLiteral("amba.bin"));
+    QFile file(right);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 300000);
+    EXPECT_EQ(file.read(6), QByteArray("KXFW\x01\x01", 6));
+    file.close();
+
+    const CliRun refused =
+        runCli({QStringLiteral("upgrade"), QStringLiteral("--firmware"), wrong, QStringLiteral("--all")});
+    EXPECT_EQ(refused.exitCode, 1) << refused.text.toStdString();
+    const CliRun taken =
+        runCli({QStringLiteral("upgrade"), QStringLiteral("--firmware"), right, QStringLiteral("--all")});
+    EXPECT_EQ(taken.exitCode, 0) << taken.text.toStdString();
+    const QString address = QStringLiteral("198.18.0.100");
+    EXPECT_EQ(runCli({QStringLiteral("info"), QStringLiteral("--ip"), address}).exitCode, 1);
+    QString firmware;
+    SimLanChild::waitFor(
+        [&] {
+            const CliRun info = runCli({QStringLiteral("info"), QStringLiteral("--ip"), address});
+            firmware = info.output.value(QLatin1String("cameras"))
+                           .toArray()
+                           .at(0)
+                           .toObject()
+                           .value(QLatin1String("firmware"))
+                           .toString();
+            return info.exitCode == 0;
+        },
+        60000);
+    EXPECT_EQ(firmware, QStringLiteral("V3.9.9"));
+}
