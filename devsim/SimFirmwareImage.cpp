@@ -38,9 +38,9 @@ QByteArray header(const Header& header)
 
 bool parse(const QByteArray& prefix, Header& out)
 {
-    if (prefix.size() < kHeaderSize || !prefix.startsWith("KXFW") || prefix.at(4) != 1)
+    if (prefix.size() < kHeaderSize || !prefix.startsWith("KXFW") || quint8(prefix.at(4)) != 1)
         return false;
-    out.parts = prefix.at(5);
+    out.parts = quint8(prefix.at(5));
     out.platform = field(prefix, kPlatformAt, kPlatformSize);
     out.version = field(prefix, kVersionAt, kVersionSize);
     out.size = qFromBigEndian<quint64>(prefix.constData() + kSizeAt);

@@ -47,7 +47,7 @@ QString firstRefusal(const QString& pathField, const QString& password, const QS
     const QStringList paths = FirmwareChoice::splitPaths(pathField);
     if (paths.isEmpty())
         return langText(90014, QStringLiteral("Please select a firmware file."));
-    const QString common = commonRefusal(password, checkedAddresses, listedAddresses);
+    QString common = commonRefusal(password, checkedAddresses, listedAddresses);
     if (!common.isEmpty())
         return common;
     const QString missing = missingFile(paths);
@@ -60,7 +60,7 @@ QString firstUploadRefusal(const QString& pathField, const QString& password,
     const QStringList paths = FirmwareChoice::splitPaths(pathField);
     if (paths.isEmpty())
         return langText(90040, QStringLiteral("Please select a config file."));
-    const QString common = commonRefusal(password, checkedAddresses, listedAddresses);
+    QString common = commonRefusal(password, checkedAddresses, listedAddresses);
     if (!common.isEmpty())
         return common;
     const QString missing = missingFile(paths.mid(0, 1));
