@@ -70,6 +70,10 @@ int takeCommonOption(const QStringList& args, int& i, CommonOptions& options)
         options.json = true;
         return 1;
     }
+    if (arg == QLatin1String("--https")) {
+        options.https = true;
+        return 1;
+    }
     const bool hasValue = i + 1 < args.size();
     if (arg == QLatin1String("--adapter")) {
         if (!hasValue)

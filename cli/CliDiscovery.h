@@ -28,6 +28,7 @@ struct CommonOptions
     QStringList adapters;
     int waitMs = 5000;
     bool json = false;
+    bool https = false; // --https: the cameras' HTTPS interface instead of the camera library
 };
 // Consumes the option at args[i] (and its value) when it is one of the common ones. Returns 1 when
 // consumed, 0 when not a common option, -1 when its value is missing or invalid.

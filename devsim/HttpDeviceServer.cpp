@@ -1,5 +1,7 @@
 #include "HttpDeviceServer.h"
 
+#include "SimFirmwareImage.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QProcess>
@@ -38,6 +40,7 @@ public:
         : QObject(parent), m_socket(socket), m_http(http), m_tls(tls)
     {
         m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { setUploading(false); });
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         m_device = m_http.deviceAt(m_socket->localAddress().toString());
@@ -58,7 +61,8 @@ private:
     {
         if (m_device < 0)
             return;
-        if (m_http.knobs(m_device).silent)
+        if (m_http.knobs(m_device).silent ||
+            (m_state == State::Head && m_http.rebooting(m_device, QDateTime::currentMSecsSinceEpoch())))
             m_state = State::Ignoring;
         if (m_state == State::Ignoring) {
             m_socket->readAll();
@@ -100,8 +104,10 @@ private:
         if (m_head.expectContinue && m_head.contentLength > 0)
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         m_body.clear();
+        m_prefix.clear();
         m_bodyBytes = 0;
         m_hash.reset();
+        setUploading(m_head.contentLength >= SimCameraHttp::kUploadBytes);
         m_state = State::Body;
         return true;
     }
@@ -113,6 +119,8 @@ private:
         const QByteArray part = m_buffer.left(int(take));
         m_buffer.remove(0, int(take));
         m_hash.addData(part);
+        if (m_prefix.size() < SimFirmwareImage::kHeaderSize)
+            m_prefix += part.left(SimFirmwareImage::kHeaderSize - m_prefix.size());
         if (m_body.size() + part.size() <= SimCameraHttp::kMaxKeptBody)
             m_body += part;
         m_bodyBytes += take;
@@ -125,7 +133,7 @@ private:
         const bool kept = m_bodyBytes <= SimCameraHttp::kMaxKeptBody;
         const SimHttpReply reply = m_http.handle(m_device, m_head, kept ? m_body : QByteArray(), m_bodyBytes,
                                                  m_bodyBytes > 0 ? m_hash.result() : QByteArray(), m_tls,
-                                                 QDateTime::currentMSecsSinceEpoch());
+                                                 QDateTime::currentMSecsSinceEpoch(), m_prefix);
         send(reply);
         return m_state == State::Head;
     }
@@ -136,6 +144,7 @@ private:
         m_state = State::Waiting;
         const int delay = m_http.knobs(m_device).slowMs;
         const auto write = [this, reply] {
+            setUploading(false);
             QByteArray out =
                 "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
@@ -158,14 +167,27 @@ private:
             write();
     }
 
+    void setUploading(bool uploading)
+    {
+        if (uploading == m_uploading)
+            return;
+        m_uploading = uploading;
+        if (uploading)
+            m_http.uploadStarted();
+        else
+            m_http.uploadEnded();
+    }
+
     QTcpSocket* m_socket;
     SimCameraHttp& m_http;
     bool m_tls;
+    bool m_uploading = false;
     int m_device = -1;
     State m_state = State::Head;
     QByteArray m_buffer;
     SimHttpHead m_head;
     QByteArray m_body;
+    QByteArray m_prefix; // an image's header
     qint64 m_bodyBytes = 0;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };

@@ -1,5 +1,6 @@
 #include "SimCameraHttp.h"
 
+#include "SimFirmwareImage.h"
 #include "sdk/DeviceActions.h"
 #include "sdk/DigestAuth.h"
 
@@ -58,6 +59,9 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
             qint64(qBound(-1.0, http.value(QLatin1String("stallAfterBytes")).toDouble(-1), 1e15));
         knobs.errorResult = http.value(QLatin1String("errorResult")).toInt();
         knobs.protocol = http.value(QLatin1String("protocol")).toInt(DeviceActions::kProtocolRevision);
+        knobs.platform = http.value(QLatin1String("platform")).toString();
+        knobs.rebootMs = qBound(0, http.value(QLatin1String("rebootMs")).toInt(), 3600000);
+        state.firmware = device.firmware;
         state.updatePartCnt = http.value(QLatin1String("updatePartCnt")).toInt(1);
         state.dhcp = http.value(QLatin1String("dhcp")).toBool();
         state.logText =
@@ -196,7 +200,8 @@ void SimCameraHttp::record(int device, const QByteArray& action, qint64 nowMs, q
 }
 
 SimHttpReply SimCameraHttp::handle(int device, const SimHttpHead& head, const QByteArray& body,
-                                   qint64 bodyBytes, const QByteArray& bodySha256, bool overTls, qint64 nowMs)
+                                   qint64 bodyBytes, const QByteArray& bodySha256, bool overTls, qint64 nowMs,
+                                   const QByteArray& bodyPrefix)
 {
     const QUrlQuery query = queryOf(head);
     QJsonObject options;
@@ -219,7 +224,17 @@ SimHttpReply SimCameraHttp::handle(int device, const SimHttpHead& head, const QB
     }
     const QString action = query.queryItemValue(QStringLiteral("action"));
     record(device, action.isEmpty() ? head.path : action.toLatin1(), nowMs, bodyBytes, bodySha256, options);
-    if (head.path == DeviceActions::kPath)
+    const bool ownProtocol = head.path == DeviceActions::kPath;
+    const bool image = (ownProtocol && action == QLatin1String("set.system.upgrade")) ||
+                       (overTls && head.path == "/update.cgi");
+    if (image && bodyBytes > 0 && m_state[device].knobs.errorResult == 0) {
+        const SimHttpReply refusal =
+            takeImage(device, bodyPrefix.isEmpty() ? body.left(SimFirmwareImage::kHeaderSize) : bodyPrefix,
+                      ownProtocol, nowMs);
+        if (refusal.status != 0)
+            return refusal;
+    }
+    if (ownProtocol)
         return ownAction(device, head, body);
     return cgiRoute(device, head, body, overTls);
 }
@@ -240,7 +255,7 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
     case Id::DeviceInfo:
         reply.insert(QStringLiteral("protocol"), state.knobs.protocol);
         reply.insert(QStringLiteral("model"), sim.model);
-        reply.insert(QStringLiteral("firmware"), sim.firmware);
+        reply.insert(QStringLiteral("firmware"), state.firmware);
         reply.insert(QStringLiteral("interfaceVersion"), sim.interfaceVersion);
         reply.insert(QStringLiteral("serial"), sim.serial);
         reply.insert(QStringLiteral("name"), sim.name);
@@ -437,13 +452,31 @@ SimHttpReply SimCameraHttp::cgiRoute(int device, const SimHttpHead& head, const 
         if (action == QLatin1String("get.system.information"))
             return json({{QStringLiteral("updatePartCnt"), state.updatePartCnt},
                          {QStringLiteral("model"), m_fleet.devices[device].model},
-                         {QStringLiteral("firmware"), m_fleet.devices[device].firmware}});
+                         {QStringLiteral("firmware"), state.firmware}});
         if (action == QLatin1String("set.system.reset") && overTls)
             return json({{QStringLiteral("result"), 0}});
     }
     if (overTls && (head.path == "/vb.htm" || head.path == "/update.cgi"))
         return text("OK");
     return text("404 Not Found", 404);
+}
+
+SimHttpReply SimCameraHttp::takeImage(int device, const QByteArray& prefix, bool ownProtocol, qint64 nowMs)
+{
+    DeviceState& state = m_state[device];
+    SimFirmwareImage::Header image;
+    const bool parsed = SimFirmwareImage::parse(prefix, image);
+    if (!state.knobs.platform.isEmpty() &&
+        (!parsed || image.platform.compare(state.knobs.platform, Qt::CaseInsensitive) != 0)) {
+        return ownProtocol ? json({{QStringLiteral("result"), 3}}) : text("ERROR", 400);
+    }
+    if (parsed) {
+        state.firmware = image.version;
+        state.rebootUntilMs = nowMs + state.knobs.rebootMs;
+    }
+    SimHttpReply taken;
+    taken.status = 0;
+    return taken;
 }
 
 QJsonObject SimCameraHttp::records() const

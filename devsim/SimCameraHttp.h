@@ -22,6 +22,8 @@ struct SimHttpKnobs
     qint64 stallAfterBytes = -1; // stops reading a request body after this many bytes
     int errorResult = 0;         // our actions answer with this "result"
     int protocol = 1;            // protocol revision the device states
+    QString platform;            // images must carry this platform tag (empty: anything is taken)
+    int rebootMs = 0;            // silence after a taken image, before the new version answers
 };
 
 struct SimHttpReply
@@ -48,14 +50,25 @@ public:
     // (status 0).
     SimHttpReply authorize(int device, const SimHttpHead& head) const;
     // body: the whole body when small; for uploads only its size and SHA-256.
+    // bodyPrefix: the first bytes of the body (an image's header), also when the body is not kept.
     SimHttpReply handle(int device, const SimHttpHead& head, const QByteArray& body, qint64 bodyBytes,
-                        const QByteArray& bodySha256, bool overTls, qint64 nowMs);
+                        const QByteArray& bodySha256, bool overTls, qint64 nowMs,
+                        const QByteArray& bodyPrefix = {});
+    // Restarting after a taken image: the device answers nothing.
+    bool rebooting(int device, qint64 nowMs) const { return nowMs < m_state[device].rebootUntilMs; }
 
     // Largest body kept whole in memory; larger bodies are counted and hashed only.
     static constexpr qint64 kMaxKeptBody = 1 << 20;
 
     // What each device received, by lower-case colon MAC.
     QJsonObject records() const;
+
+    // Uploads (bodies of at least kUploadBytes) from their head until their answer leaves, and the most
+    // that were ever open at once across the fleet.
+    static constexpr qint64 kUploadBytes = 64 * 1024;
+    void uploadStarted() { m_peakUploads = qMax(m_peakUploads, ++m_openUploads); }
+    void uploadEnded() { --m_openUploads; }
+    int peakUploads() const { return m_peakUploads; }
 
 private:
     struct DeviceState
@@ -74,6 +87,8 @@ private:
         QByteArray configText;
         QHash<QString, QJsonObject> settings; // by "group/channel"
         QJsonArray received;
+        QString firmware; // the version of the last image taken
+        qint64 rebootUntilMs = 0;
     };
 
     bool digestAllowed(int device, const SimHttpHead& head, bool& stale) const;
@@ -84,7 +99,11 @@ private:
     SimHttpReply ownAction(int device, const SimHttpHead& head, const QByteArray& body);
     SimHttpReply cgiRoute(int device, const SimHttpHead& head, const QByteArray& body, bool overTls);
     SimHttpReply infReply(const QStringList& keys, int device) const;
+    // A refusal of an image this device cannot take (status 0 when taken).
+    SimHttpReply takeImage(int device, const QByteArray& prefix, bool ownProtocol, qint64 nowMs);
 
     const SimFleet& m_fleet;
     QVector<DeviceState> m_state;
+    int m_openUploads = 0;
+    int m_peakUploads = 0;
 };

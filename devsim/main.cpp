@@ -2,6 +2,7 @@
 #include "DevsimServer.h"
 #include "FloodSender.h"
 #include "HttpDeviceServer.h"
+#include "SimFirmwareImage.h"
 #include "SimFleet.h"
 
 #include <QCommandLineParser>
@@ -40,6 +41,7 @@ QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
         devices[i] = device;
     }
     state.insert(QStringLiteral("devices"), devices);
+    state.insert(QStringLiteral("peakConcurrentUploads"), http.peakUploads());
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
@@ -67,6 +69,40 @@ int generate(const QCommandLineParser& parser, QTextStream& out, QTextStream& er
     return 0;
 }
 
+// kestrix-devsim image --platform P --version V --size BYTES --out FILE [--parts N]
+int writeImage(const QStringList& args, QTextStream& err)
+{
+    QCommandLineParser parser;
+    parser.addOptions(
+        {{QStringLiteral("platform"), QStringLiteral("Platform tag."), QStringLiteral("tag")},
+         {QStringLiteral("version"), QStringLiteral("Firmware version."), QStringLiteral("text")},
+         {QStringLiteral("size"), QStringLiteral("Image size in bytes."), QStringLiteral("bytes")},
+         {QStringLiteral("out"), QStringLiteral("File to write."), QStringLiteral("file")},
+         {QStringLiteral("parts"), QStringLiteral("Parts the image updates (1 or 2)."), QStringLiteral("n"),
+          QStringLiteral("1")}});
+    bool sizeOk = false;
+    bool partsOk = false;
+    SimFirmwareImage::Header image;
+    if (parser.parse(args)) {
+        image.platform = parser.value(QStringLiteral("platform"));
+        image.version = parser.value(QStringLiteral("version"));
+        image.size = parser.value(QStringLiteral("size")).toULongLong(&sizeOk);
+        image.parts = parser.value(QStringLiteral("parts")).toInt(&partsOk);
+    }
+    const QString path = parser.value(QStringLiteral("out"));
+    if (!sizeOk || !partsOk || (image.parts != 1 && image.parts != 2) || image.platform.isEmpty() ||
+        image.version.isEmpty() || path.isEmpty()) {
+        err << "Usage: kestrix-devsim image --platform P --version V --size BYTES --out FILE [--parts 1|2]\n";
+        return 2;
+    }
+    QString error;
+    if (!SimFirmwareImage::write(path, image, error)) {
+        err << "kestrix-devsim image: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +110,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (argc > 1 && qstrcmp(argv[1], "image") == 0) {
+        QStringList args = QCoreApplication::arguments();
+        args.removeAt(1);
+        return writeImage(args, err);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

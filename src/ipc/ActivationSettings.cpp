@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "discovery/codec/ActivationCrypto.h"
+#include "ipc/BatchSizeSetting.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -30,11 +31,7 @@ ActivationSettings ActivationSettings::loadFrom(const QString& path)
 {
     ActivationSettings settings;
     const QString section = QStringLiteral("IpcActivate");
-    settings.maxCount = IniFile::readInt(path, section, QStringLiteral("MAXCOUNT"), 0);
-    if (settings.maxCount <= 0) {
-        settings.maxCount = kDefaultMaxCount;
-        IniFile::writeString(path, section, QStringLiteral("MAXCOUNT"), QString::number(kDefaultMaxCount));
-    }
+    settings.maxCount = readBatchSize(path, section, kDefaultMaxCount);
     settings.iv = ActivationCrypto::defaultIv();
     const QByteArray iv = IniFile::readString(path, section, QStringLiteral("IV")).toUtf8();
     if (iv.size() == ActivationCrypto::kIvSize)

@@ -6,6 +6,7 @@
 #include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcNetworkPanel.h"
+#include "ipc/ui/IpcUpgradePanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -60,6 +61,7 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     // The camera pages' tables take their rows from the lists themselves: one feed, not a relay.
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
     m_networkTable->attach(lists(), false);
+    setSubPageWidget(UpgradePage, new IpcUpgradePanel(*lists(), *this, this));
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
 
     // A refresh blocks further ones for a few seconds: the countdown lowers the busy counter once a second.
