@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SimCameraLog.h"
 #include "SimFleet.h"
 #include "SimHttpHead.h"
+#include "sdk/DeviceActions.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,6 +24,7 @@ struct SimHttpKnobs
     qint64 stallAfterBytes = -1; // stops reading a request body after this many bytes
     int errorResult = 0;         // our actions answer with this "result"
     int protocol = 1;            // protocol revision the device states
+    qint64 cutFileAfter = -1;    // a downloaded file breaks off after this many bytes
 };
 
 struct SimHttpReply
@@ -31,6 +34,7 @@ struct SimHttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool close = false;
+    qint64 cutAfterBytes = -1; // the body breaks off after this many bytes and the connection closes
 };
 
 // The web side of every camera of a fleet: authentication, our JSON actions and the CGI routes of the
@@ -70,7 +74,10 @@ private:
         QJsonObject multiCamera;
         QJsonObject imaging;
         QString passwordOverride;
-        QByteArray logText;
+        QByteArray logText; // served instead of the log database when the fleet gives one
+        SimCameraLogSpec logSpec;
+        QByteArray logDatabase;                 // built on the first download
+        QHash<QString, QByteArray> customFiles; // by "type:path"
         QByteArray configText;
         QHash<QString, QJsonObject> settings; // by "group/channel"
         QJsonArray received;
@@ -84,6 +91,7 @@ private:
     SimHttpReply ownAction(int device, const SimHttpHead& head, const QByteArray& body);
     SimHttpReply cgiRoute(int device, const SimHttpHead& head, const QByteArray& body, bool overTls);
     SimHttpReply infReply(const QStringList& keys, int device) const;
+    SimHttpReply fileReply(int device, DeviceActions::Id id, const QJsonObject& request);
 
     const SimFleet& m_fleet;
     QVector<DeviceState> m_state;

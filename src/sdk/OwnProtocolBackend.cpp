@@ -115,7 +115,8 @@ public:
         const HttpResponse response = send(request);
         if (!response.ok())
             return response.error == HttpResponse::Error::Cancelled ? kCameraCancelled : kCameraUnreachable;
-        if (response.status != 200)
+        // A device that answers a file request with a JSON result refuses it; that answer is no file.
+        if (response.status != 200 || response.headers.value("content-type").startsWith("application/json"))
             return kCameraRefused;
         // A failed download never reaches the file: an earlier copy under the name stays whole.
         return WholeFile::write(localPath, response.body) ? kCameraOk : kCameraFailed;

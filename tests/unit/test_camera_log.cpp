@@ -3,6 +3,7 @@
 #include "ipc/CameraLogBrowser.h"
 #include "ipc/CameraLogDatabase.h"
 #include "ipc/CameraLogTypes.h"
+#include "support/CameraLogRowsText.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,19 +53,6 @@ QStringList expectedRows(const QString& path, const QByteArray& where, int offse
                           " order by time desc limit " + QByteArray::number(offset) + "," +
                           QByteArray::number(count) + ";");
     return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QStringList asText(const QVector<CameraLogRow>& rows)
-{
-    QStringList lines;
-    for (const CameraLogRow& row : rows)
-        lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                     .arg(row.time)
-                     .arg(row.mainType)
-                     .arg(row.subType)
-                     .arg(row.param)
-                     .arg(row.user, row.ip, row.detail);
-    return lines;
 }
 
 TEST(CameraLogStatements, SixFormsAndCountsBindTheirValues)
@@ -173,7 +161,7 @@ TEST(CameraLogBrowser, FiltersMatchTheSqliteProgram)
     const QString path = makeLog(dir, QStringLiteral("filters.db"), 500);
     CameraLogBrowser browser;
     ASSERT_TRUE(browser.load(path));
-    EXPECT_EQ(asText(browser.rows()), expectedRows(path, "", 0, 40));
+    EXPECT_EQ(cameraLogRowsText(browser.rows()), expectedRows(path, "", 0, 40));
     const struct
     {
         CameraLogQuery query;
@@ -190,9 +178,9 @@ TEST(CameraLogBrowser, FiltersMatchTheSqliteProgram)
         ASSERT_TRUE(browser.search(c.query));
         const int total = sqlite3(path, "select count(*) from log " + c.where + ";").trimmed().toInt();
         EXPECT_EQ(browser.paging().pageCount(), (total + 39) / 40);
-        EXPECT_EQ(asText(browser.rows()), expectedRows(path, c.where, 0, 40));
+        EXPECT_EQ(cameraLogRowsText(browser.rows()), expectedRows(path, c.where, 0, 40));
         if (browser.next())
-            EXPECT_EQ(asText(browser.rows()), expectedRows(path, c.where, 40, 40));
+            EXPECT_EQ(cameraLogRowsText(browser.rows()), expectedRows(path, c.where, 40, 40));
     }
     qint32 oldest = 0;
     qint32 newest = 0;
