@@ -5,6 +5,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
+#include "ipc/ui/IpcLogPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
@@ -61,6 +62,10 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
     m_networkTable->attach(lists(), false);
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
+    auto* logPanel = new IpcLogPanel(*this, lists(), this);
+    connect(logPanel, &IpcLogPanel::decryptFileRequested, this, &IpcMainPanel::decryptFileRequested);
+    connect(this, &IpcMainPanel::searchThingChanged, logPanel->table(), &DeviceTable::searchItem);
+    setSubPageWidget(LogPage, logPanel);
 
     // A refresh blocks further ones for a few seconds: the countdown lowers the busy counter once a second.
     m_countdown = new QTimer(this);
@@ -153,6 +158,8 @@ void IpcMainPanel::retranslate()
     m_networkPanel->retranslate();
     m_log->retranslate();
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
+    if (auto* logPanel = qobject_cast<IpcLogPanel*>(m_pages.value(LogPage)))
+        logPanel->retranslate();
     updateCounts(m_total, m_checked);
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (auto* label = qobject_cast<QLabel*>(it.value());
