@@ -160,6 +160,12 @@ IpcLogPanel::IpcLogPanel(IpcPageHost& host, IpcDeviceLists* lists, QWidget* pare
     retranslate();
 }
 
+IpcLogPanel::~IpcLogPanel()
+{
+    for (QThread* worker : findChildren<QThread*>())
+        worker->wait();
+}
+
 void IpcLogPanel::retranslate()
 {
     m_table->retranslate();
@@ -350,14 +356,14 @@ void IpcLogPanel::finish(Action action, const Target& target, const QString& pat
     static const struct
     {
         int okId;
-        const char* okText;
         int failId;
+        const char* okText;
         const char* failText;
-    } saved[] = {{0, "", 0, ""},
-                 {87005, "Download log file successfully. Open path?", 87004, "Fail to download log file!"},
-                 {10027, "Save Operation Logs file successfully. Open path?", 87006,
+    } saved[] = {{0, 0, "", ""},
+                 {87005, 87004, "Download log file successfully. Open path?", "Fail to download log file!"},
+                 {10027, 87006, "Save Operation Logs file successfully. Open path?",
                   "Fail to export configuration file!"},
-                 {87014, "Custom download successfully. Open path?", 87013, "Fail to custom download!"}};
+                 {87014, 87013, "Custom download successfully. Open path?", "Fail to custom download!"}};
     const auto& texts = saved[int(action)];
     if (!ok) {
         prompt(texts.failId, texts.failText);

@@ -29,6 +29,8 @@ class IpcLogPanel : public QWidget
 
 public:
     IpcLogPanel(IpcPageHost& host, IpcDeviceLists* lists, QWidget* parent = nullptr);
+    // Waits for a camera action still running: its worker uses the page's login.
+    ~IpcLogPanel() override;
 
     IpcDeviceTable* table() const { return m_table; }
     const CameraLogBrowser& browser() const { return m_browser; }
