@@ -152,7 +152,8 @@ private:
             for (const auto& header : reply.headers)
                 out += header.first + ": " + header.second + "\r\n";
             out += reply.close ? "Connection: close\r\n\r\n" : "\r\n";
-            m_socket->write(out + reply.body);
+            m_socket->write(
+                out + (reply.cutAfterBytes >= 0 ? reply.body.left(int(reply.cutAfterBytes)) : reply.body));
             if (reply.close) {
                 m_socket->disconnectFromHost();
                 m_state = State::Ignoring;

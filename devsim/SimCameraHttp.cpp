@@ -64,8 +64,25 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         state.firmware = device.firmware;
         state.updatePartCnt = http.value(QLatin1String("updatePartCnt")).toInt(1);
         state.dhcp = http.value(QLatin1String("dhcp")).toBool();
-        state.logText =
-            http.value(QLatin1String("log")).toString(QStringLiteral("log of ") + device.name).toUtf8();
+        knobs.cutFileAfter =
+            qint64(qBound(-1.0, http.value(QLatin1String("cutFileAfterBytes")).toDouble(-1), 1e15));
+        state.logText = http.value(QLatin1String("log")).toString().toUtf8();
+        state.logSpec.rows =
+            qBound(0, http.value(QLatin1String("logRows")).toInt(200), SimCameraLog::kMaxRows);
+        state.logSpec.seed = quint32(http.value(QLatin1String("logSeed")).toInt(i + 1));
+        state.logSpec.hostile = http.value(QLatin1String("logHostile")).toString();
+        const QJsonObject defaultCustom{
+            {QStringLiteral("type"), 1},
+            {QStringLiteral("path"), QStringLiteral("/var/log/messages")},
+            {QStringLiteral("text"), QString(QStringLiteral("boot messages of ") + device.name)}};
+        const QJsonArray customFiles =
+            http.value(QLatin1String("customFiles")).toArray(QJsonArray({defaultCustom}));
+        for (const QJsonValue& file : customFiles) {
+            const QJsonObject entry = file.toObject();
+            state.customFiles.insert(QString::number(entry.value(QLatin1String("type")).toInt()) +
+                                         QLatin1Char(':') + entry.value(QLatin1String("path")).toString(),
+                                     entry.value(QLatin1String("text")).toString().toUtf8());
+        }
         state.configText =
             http.value(QLatin1String("config")).toString(QStringLiteral("[config]\n")).toUtf8();
         quint32 words[4];
@@ -104,6 +121,39 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         for (auto it = extra.begin(); it != extra.end(); ++it)
             state.inf.insert(it.key(), it.value().toVariant().toString());
     }
+}
+
+SimHttpReply SimCameraHttp::fileReply(int device, DeviceActions::Id id, const QJsonObject& request)
+{
+    DeviceState& state = m_state[device];
+    SimHttpReply reply;
+    reply.contentType = "application/octet-stream";
+    if (id == DeviceActions::Id::DownloadLog) {
+        if (!state.logText.isEmpty()) {
+            reply.body = state.logText;
+        } else {
+            if (state.logDatabase.isEmpty())
+                state.logDatabase = SimCameraLog::build(state.logSpec);
+            reply.body = state.logDatabase;
+        }
+    } else if (id == DeviceActions::Id::DownloadConfig) {
+        reply.body = state.configText;
+    } else {
+        const QString path = request.value(QLatin1String("path")).toString();
+        // A path that climbs out of its folder is refused, as the camera's own file server does.
+        if (path.split(QLatin1Char('/')).contains(QLatin1String("..")))
+            return text("403 Forbidden", 403);
+        const QString key =
+            QString::number(request.value(QLatin1String("type")).toInt()) + QLatin1Char(':') + path;
+        if (!state.customFiles.contains(key))
+            return text("404 Not Found", 404);
+        reply.body = state.customFiles.value(key);
+    }
+    if (state.knobs.cutFileAfter >= 0) {
+        reply.cutAfterBytes = state.knobs.cutFileAfter;
+        reply.close = true;
+    }
+    return reply;
 }
 
 int SimCameraHttp::deviceAt(const QString& address) const
@@ -262,11 +312,9 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         reply.insert(QStringLiteral("updatePartCnt"), state.updatePartCnt);
         break;
     case Id::DownloadLog:
-        return text(state.logText);
     case Id::DownloadConfig:
-        return text(state.configText);
     case Id::DownloadCustom:
-        return text("custom " + request.value(QLatin1String("path")).toString().toUtf8());
+        return fileReply(device, action->id, request);
     case Id::GetVideo: {
         const QString index = QString::number(request.value(QLatin1String("stream")).toInt());
         reply.insert(QStringLiteral("width"),

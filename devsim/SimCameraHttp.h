@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SimCameraLog.h"
 #include "SimFleet.h"
 #include "SimHttpHead.h"
+#include "sdk/DeviceActions.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -24,6 +26,7 @@ struct SimHttpKnobs
     int protocol = 1;            // protocol revision the device states
     QString platform;            // images must carry this platform tag (empty: anything is taken)
     int rebootMs = 0;            // silence after a taken image, before the new version answers
+    qint64 cutFileAfter = -1;    // a downloaded file breaks off after this many bytes
 };
 
 struct SimHttpReply
@@ -33,6 +36,7 @@ struct SimHttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool close = false;
+    qint64 cutAfterBytes = -1; // the body breaks off after this many bytes and the connection closes
 };
 
 // The web side of every camera of a fleet: authentication, our JSON actions and the CGI routes of the
@@ -83,7 +87,10 @@ private:
         QJsonObject multiCamera;
         QJsonObject imaging;
         QString passwordOverride;
-        QByteArray logText;
+        QByteArray logText; // served instead of the log database when the fleet gives one
+        SimCameraLogSpec logSpec;
+        QByteArray logDatabase;                 // built on the first download
+        QHash<QString, QByteArray> customFiles; // by "type:path"
         QByteArray configText;
         QHash<QString, QJsonObject> settings; // by "group/channel"
         QJsonArray received;
@@ -101,6 +108,7 @@ private:
     SimHttpReply infReply(const QStringList& keys, int device) const;
     // A refusal of an image this device cannot take (status 0 when taken).
     SimHttpReply takeImage(int device, const QByteArray& prefix, bool ownProtocol, qint64 nowMs);
+    SimHttpReply fileReply(int device, DeviceActions::Id id, const QJsonObject& request);
 
     const SimFleet& m_fleet;
     QVector<DeviceState> m_state;

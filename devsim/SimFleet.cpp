@@ -377,7 +377,7 @@ QByteArray SimFleetFile::toJson(const SimFleet& fleet)
 
 SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
 {
-    static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120", "KX-IPC-8360", "KX-PTZ-2040"};
+    static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120H", "KX-IPC-8360", "KX-PTZ-2040-SP"};
     // Recorders are named as the calculators' catalogue names them, so a model the LAN reports can be
     // planned with.
     const QVector<RecorderModel>& nvrModels = recorderCatalogue();

@@ -3,13 +3,13 @@
 #include "DeviceActions.h"
 #include "DeviceReply.h"
 #include "DigestSession.h"
+#include "base/WholeFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -115,13 +115,11 @@ public:
         const HttpResponse response = send(request);
         if (!response.ok())
             return response.error == HttpResponse::Error::Cancelled ? kCameraCancelled : kCameraUnreachable;
-        if (response.status != 200)
+        // A device that answers a file request with a JSON result refuses it; that answer is no file.
+        if (response.status != 200 || response.headers.value("content-type").startsWith("application/json"))
             return kCameraRefused;
-        QSaveFile file(localPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() ||
-            !file.commit())
-            return kCameraFailed;
-        return kCameraOk;
+        // A failed download never reaches the file: an earlier copy under the name stays whole.
+        return WholeFile::write(localPath, response.body) ? kCameraOk : kCameraFailed;
     }
 
     int videoStream(int stream, CameraVideoStream& out) override

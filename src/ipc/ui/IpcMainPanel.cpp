@@ -5,6 +5,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
+#include "ipc/ui/IpcLogPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
 #include "ipc/ui/IpcUpgradePanel.h"
 #include "widgets/ui/MessageTipBox.h"
@@ -63,6 +64,10 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     m_networkTable->attach(lists(), false);
     setSubPageWidget(UpgradePage, new IpcUpgradePanel(*lists(), *this, this));
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
+    auto* logPanel = new IpcLogPanel(*this, lists(), this);
+    connect(logPanel, &IpcLogPanel::decryptFileRequested, this, &IpcMainPanel::decryptFileRequested);
+    connect(this, &IpcMainPanel::searchThingChanged, logPanel->table(), &DeviceTable::searchItem);
+    setSubPageWidget(LogPage, logPanel);
 
     // A refresh blocks further ones for a few seconds: the countdown lowers the busy counter once a second.
     m_countdown = new QTimer(this);
@@ -155,6 +160,8 @@ void IpcMainPanel::retranslate()
     m_networkPanel->retranslate();
     m_log->retranslate();
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
+    if (auto* logPanel = qobject_cast<IpcLogPanel*>(m_pages.value(LogPage)))
+        logPanel->retranslate();
     updateCounts(m_total, m_checked);
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (auto* label = qobject_cast<QLabel*>(it.value());
