@@ -168,6 +168,7 @@ NvrBatchLine NvrBatchBook::record(NvrBatchKind kind, Batch& batch, const NvrBatc
     else
         ++batch.fail;
     NvrBatchLine line;
+    line.kind = kind;
     line.mac = target.mac;
     line.result = result == 255 ? 0 : result;
     line.text = resultText(kind, result, target.ipv4Address, target.mac);

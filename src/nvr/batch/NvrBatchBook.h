@@ -25,6 +25,7 @@ struct NvrBatchTarget
 // One line of the operation log produced by a completion, and, when the batch ended with it, the summary.
 struct NvrBatchLine
 {
+    NvrBatchKind kind = NvrBatchKind::Modify;
     QString mac;
     int result = 0;
     QString text;

@@ -1,5 +1,6 @@
 #include "nvr/raw/NvrRawCodec.h"
 
+#include "discovery/records/ZvMac.h"
 #include "discovery/records/ZvNvrCtrl.h"
 
 #include <QCryptographicHash>
@@ -191,6 +192,44 @@ bool systemTimePayload(const NvrSystemTime& time, const NvrCredentials& credenti
     }
     payload = text;
     headerLength = static_cast<int>(text.size());
+    return true;
+}
+
+QByteArray searchReplyPayload(const ZvNvrCtrl& recorder)
+{
+    const QString texts[] = {
+        recorder.deviceName(), recorder.ipv4Address(), recorder.subnetMask(),
+        recorder.gateway(),    recorder.dns(),         recorder.software(),
+        recorder.model(),      recorder.mac(),         QString::number(recorder.httpPort()),
+        recorder.runtime()};
+    QByteArray payload;
+    for (const QString& text : texts) {
+        QByteArray bytes = text.toUtf8().left(kMaxFieldChars);
+        bytes.replace(';', ' ');
+        appendText(payload, bytes);
+    }
+    return payload.left(kMaxPayload);
+}
+
+bool recorderFromSearchReply(const NvrRawReply& reply, ZvNvrCtrl& recorder)
+{
+    constexpr int kFields = 10;
+    quint8 mac[6] = {};
+    if (reply.fields.size() < kFields - 1 || !ZvMac::fromColonText(QString::fromUtf8(reply.fields[7]), mac) ||
+        !ZvMac::equal(mac, reply.sourceMac))
+        return false;
+    const auto text = [&](int i) { return QString::fromUtf8(reply.fields.value(i)); };
+    recorder = ZvNvrCtrl();
+    recorder.setDeviceName(text(0));
+    recorder.setIpv4Address(text(1));
+    recorder.setSubnetMask(text(2));
+    recorder.setGateway(text(3));
+    recorder.setDns(text(4));
+    recorder.setSoftware(text(5));
+    recorder.setModel(text(6));
+    recorder.setMac(ZvMac::toDisplay(mac));
+    recorder.setHttpPort(text(8).toInt());
+    recorder.setRuntime(text(9));
     return true;
 }
 

@@ -131,6 +131,12 @@ bool systemTimePayload(const NvrSystemTime& time, const NvrCredentials& credenti
 // Empty (with the reason) when the text may travel in a payload field of at most maxChars bytes.
 QString checkFieldText(const QString& label, const QString& text, int maxChars);
 
+// The search reply: device name, IPv4 address, subnet mask, gateway, DNS server, firmware version, model,
+// MAC (colon form), HTTP port and uptime, each ended by ';'. Texts that would not fit are cut.
+QByteArray searchReplyPayload(const ZvNvrCtrl& recorder);
+// The recorder a search reply describes; false when the reply has too few fields or no valid MAC.
+bool recorderFromSearchReply(const NvrRawReply& reply, ZvNvrCtrl& recorder);
+
 // Reads a captured frame of more than 20 bytes into a reply; false for shorter frames. The payload ends
 // at the first 0x00 byte.
 bool parseReply(const char* data, std::size_t size, NvrRawReply& reply);
