@@ -105,7 +105,7 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
 int SimCameraHttp::deviceAt(const QString& address) const
 {
     for (int i = 0; i < m_fleet.devices.size(); ++i) {
-        if (m_fleet.devices[i].ip == address && m_fleet.devices[i].type == SimDevice::Type::Ipc)
+        if (m_fleet.devices[i].ip == address)
             return i;
     }
     return -1;

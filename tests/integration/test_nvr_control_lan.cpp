@@ -3,6 +3,7 @@
 #include "SimLanChild.h"
 #include "base/Clock.h"
 #include "nvr/NvrControlSession.h"
+#include "sdk/ZvNvrSdk.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -145,6 +146,26 @@ TEST(NvrControlLan, CliListsRecordersAndSetsTimeByMac)
             << i;
         EXPECT_EQ(control.value(QLatin1String("reboots")).toInt(), 0) << i;
     }
+}
+
+TEST(NvrControlLan, RecorderLibraryLogsInOverTheDeviceProtocol)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        return;
+    }
+    ASSERT_EQ(Zv_Nvr_Sdk_Init(), 0);
+    const QByteArray password = kPassword.toUtf8();
+    const int handle = Zv_Nvr_Sdk_Login("198.18.0.151", "198.18.0.151", 80, "admin", password.constData());
+    ASSERT_GE(handle, 0) << Zv_Nvr_Sdk_GetLastError();
+    Zv_Nvr_SystemInfo info{};
+    ASSERT_EQ(Zv_Nvr_Sdk_GetSystemInfo(handle, &info), 0);
+    EXPECT_STREQ(info.model, "KX-N1608");
+    EXPECT_EQ(Zv_Nvr_Sdk_RebootSystem(handle), 0);
+
+    EXPECT_EQ(Zv_Nvr_Sdk_Login("198.18.0.152", "198.18.0.152", 80, "admin", "wrong"), -1);
+    EXPECT_EQ(Zv_Nvr_Sdk_GetLastError(), kZvNvrErrorCredentials);
+    EXPECT_EQ(zvNvrFoldRun(-1, Zv_Nvr_Sdk_GetLastError(), 0), kZvNvrRunLoginRefused);
 }
 
 } // namespace
