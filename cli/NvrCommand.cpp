@@ -8,6 +8,7 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
 #include "nvr/NvrControlSession.h"
+#include "nvr/NvrControlSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -275,6 +276,7 @@ int runNvr(const QStringList& args, CliContext& context)
     }
     NamedAdapterTable table(options.common.adapters);
     NvrControlSession session(CaptureOpener::system(), table, Clock::system());
+    session.setDeviceText(NvrControlSettings::deviceText());
     QString reason;
     const bool started = session.start(&reason);
     if (options.action == QLatin1String("search")) {

@@ -1,8 +1,10 @@
 #include "nvr/NvrControlSession.h"
 
+#include "base/CaptureCapability.h"
 #include "base/DebugPrint.h"
 #include "discovery/records/ZvMac.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -73,8 +75,13 @@ bool NvrControlSession::start(QString* reason)
     });
     if (opened > 0)
         return true;
-    if (reason)
-        *reason = m_client.lastError();
+    if (reason) {
+        // Without the right to capture, every adapter fails the same way: name the remedy instead.
+        const CaptureCapability capability = CaptureCapability::current();
+        *reason = capability.netRaw
+                      ? m_client.lastError()
+                      : CaptureCapability::missingMessage(QCoreApplication::applicationFilePath());
+    }
     return false;
 }
 

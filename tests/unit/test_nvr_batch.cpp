@@ -1,6 +1,9 @@
 #include "base/Clock.h"
+#include "nvr/NvrControlSettings.h"
 #include "nvr/batch/NvrBatchBook.h"
+#include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +93,17 @@ TEST(NvrBatchBookTest, SilentRecordersFailAfterTwentySecondsForEveryKind)
     EXPECT_EQ(lines[2].summaryText, QStringLiteral("Total: 3   Success: 1  Fail: 2"));
     EXPECT_EQ(book.msUntilNextTimeout(), -1);
     EXPECT_FALSE(book.complete(NvrBatchKind::Reset, one.mac, 0, line)) << "a late reply changes nothing";
+}
+
+TEST(NvrControlSettingsTest, DeviceTextFallsBackWhenMissingOrTooLong)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.cfg"));
+    EXPECT_EQ(NvrControlSettings::deviceTextFrom(path), QStringLiteral("KestrixRecorderControl"));
+    ASSERT_TRUE(TestSupport::writeFile(path, "[NvrControl]\nDEVICETEXT=" + QByteArray(127, 'k') + "\n"));
+    EXPECT_EQ(NvrControlSettings::deviceTextFrom(path), QString(127, QLatin1Char('k')));
+    ASSERT_TRUE(TestSupport::writeFile(path, "[NvrControl]\nDEVICETEXT=" + QByteArray(128, 'k') + "\n"));
+    EXPECT_EQ(NvrControlSettings::deviceTextFrom(path), QStringLiteral("KestrixRecorderControl"));
 }
 
 } // namespace

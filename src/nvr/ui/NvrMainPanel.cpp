@@ -5,6 +5,7 @@
 #include "base/PageNames.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
+#include "nvr/NvrControlSettings.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
@@ -91,6 +92,7 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     if (!m_session) {
         m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::system(),
                                                            ZvspAdapterTable::system(), Clock::system());
+        m_ownSession->setDeviceText(NvrControlSettings::deviceText());
         m_session = m_ownSession.get();
     }
     m_stack = new QStackedWidget(this);
