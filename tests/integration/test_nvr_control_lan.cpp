@@ -34,10 +34,13 @@ QByteArray recorderFleet()
     return SimLanChild::fleet(devices);
 }
 
+// Two program-side adapters on the segment: every request goes out on both, so every recorder receives
+// it twice and answers each adapter, yet each recorder counts once.
 TEST(NvrControlLan, RebootAndSetTimeOfFourRecordersByMac)
 {
     if (!SimLanChild::inside()) {
-        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs,
+                               {QStringLiteral("--adapters"), QStringLiteral("2")});
         return;
     }
     NvrControlSession session(CaptureOpener::system(), ZvspAdapterTable::system(), Clock::system());
@@ -84,10 +87,12 @@ TEST(NvrControlLan, RebootAndSetTimeOfFourRecordersByMac)
 
     // Give duplicate replies time to arrive; they must not count again.
     SimLanChild::waitFor([] { return false; }, 300);
+    const int copies = SimLanChild::adapters().size();
+    ASSERT_EQ(copies, 2);
     const QHash<QString, QJsonObject> devices = SimLanChild::devices();
     for (int i = 0; i < 4; ++i) {
         const QJsonObject control = devices.value(recorderMac(i)).value(QLatin1String("control")).toObject();
-        EXPECT_EQ(control.value(QLatin1String("reboots")).toInt(), 1) << i;
+        EXPECT_EQ(control.value(QLatin1String("reboots")).toInt(), copies) << i;
         const QJsonObject applied = control.value(QLatin1String("systemTime")).toObject();
         EXPECT_EQ(applied.value(QLatin1String("utcSeconds")).toString(), QStringLiteral("1797138367")) << i;
         EXPECT_EQ(control.value(QLatin1String("resets")).toInt(), 0) << i;
@@ -97,7 +102,7 @@ TEST(NvrControlLan, RebootAndSetTimeOfFourRecordersByMac)
                   .toObject()
                   .value(QLatin1String("refusedLogins"))
                   .toInt(),
-              1);
+              copies);
 }
 
 TEST(NvrControlLan, CliListsRecordersAndSetsTimeByMac)
