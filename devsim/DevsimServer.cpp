@@ -1,5 +1,9 @@
 #include "DevsimServer.h"
 
+#include "nvr/raw/NvrRawCodec.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 
@@ -12,7 +16,7 @@ constexpr int kBurst = 128;
 } // namespace
 
 DevsimServer::DevsimServer(SimFleet fleet, QByteArray aesIv, QObject* parent)
-    : QObject(parent), m_responder(std::move(fleet), std::move(aesIv))
+    : QObject(parent), m_responder(fleet, std::move(aesIv)), m_recorders(fleet)
 {
     m_clock.start();
     m_drainTimer.setSingleShot(true);
@@ -22,7 +26,24 @@ DevsimServer::DevsimServer(SimFleet fleet, QByteArray aesIv, QObject* parent)
 
 DevsimServer::~DevsimServer()
 {
+    m_recorderRaw.close();
     m_raw.close();
+}
+
+QByteArray DevsimServer::stateJson() const
+{
+    QJsonObject state = QJsonDocument::fromJson(m_responder.stateJson()).object();
+    QJsonArray devices = state.value(QLatin1String("devices")).toArray();
+    for (int i = 0; i < devices.size(); ++i) {
+        const QJsonObject control = m_recorders.controlState(i);
+        if (control.isEmpty())
+            continue;
+        QJsonObject device = devices[i].toObject();
+        device.insert(QStringLiteral("control"), control);
+        devices[i] = device;
+    }
+    state.insert(QStringLiteral("devices"), devices);
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
 bool DevsimServer::open(const QString& interface, QString& error)
@@ -40,14 +61,35 @@ bool DevsimServer::open(const QString& interface, QString& error)
     m_udp.setMulticastInterface(nic);
     m_udp.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
     m_udp.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 << 20);
-    // The capture thread hands frames over to this object's thread.
-    return m_raw.open(
+    // The capture threads hand frames over to this object's thread.
+    if (!m_raw.open(
+            interface,
+            [this](QByteArray frame) {
+                QMetaObject::invokeMethod(
+                    this, [this, frame] { onFrame(frame); }, Qt::QueuedConnection);
+            },
+            error))
+        return false;
+    // Recorder control requests are addressed to each recorder's own MAC: capture promiscuously.
+    const QByteArray recorderFilter = NvrRaw::captureFilter().toLatin1();
+    return m_recorderRaw.open(
         interface,
         [this](QByteArray frame) {
             QMetaObject::invokeMethod(
-                this, [this, frame] { onFrame(frame); }, Qt::QueuedConnection);
+                this, [this, frame] { onRecorderFrame(frame); }, Qt::QueuedConnection);
         },
-        error);
+        error, recorderFilter.constData(), true);
+}
+
+void DevsimServer::onRecorderFrame(const QByteArray& frame)
+{
+    QVector<NvrRawResponder::Output> replies;
+    m_recorders.onFrame(frame.constData(), static_cast<std::size_t>(frame.size()), replies);
+    QVector<ZvspResponder::Output> outputs;
+    for (NvrRawResponder::Output& reply : replies)
+        outputs.append(ZvspResponder::Output{ZvspResponder::Output::Channel::Raw, std::move(reply.frame),
+                                             reply.delayMs});
+    schedule(outputs);
 }
 
 void DevsimServer::onFrame(const QByteArray& frame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NvrRawResponder.h"
 #include "RawPort.h"
 #include "ZvspResponder.h"
 
@@ -21,18 +22,22 @@ public:
     ~DevsimServer() override;
 
     bool open(const QString& interface, QString& error);
-    QByteArray stateJson() const { return m_responder.stateJson(); }
+    // Every device with what it received; recorders add what their raw control requests applied.
+    QByteArray stateJson() const;
     int deviceCount() const { return m_responder.fleet().devices.size(); }
     const SimFleet& fleet() const { return m_responder.fleet(); }
 
 private:
     void onFrame(const QByteArray& frame);
+    void onRecorderFrame(const QByteArray& frame);
     void onDatagrams();
     void schedule(QVector<ZvspResponder::Output>& outputs);
     void drain();
 
     ZvspResponder m_responder;
     RawPort m_raw;
+    NvrRawResponder m_recorders;
+    RawPort m_recorderRaw;
     QUdpSocket m_udp;
     QElapsedTimer m_clock;
     QMultiMap<qint64, ZvspResponder::Output> m_due;

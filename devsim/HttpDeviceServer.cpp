@@ -213,9 +213,8 @@ HttpDeviceServer::HttpDeviceServer(const SimFleet& fleet, QObject* parent)
 {
     QSet<int> httpPorts;
     QSet<int> httpsPorts;
+    // Cameras and recorders answer the same device protocol.
     for (const SimDevice& device : fleet.devices) {
-        if (device.type != SimDevice::Type::Ipc)
-            continue;
         if (device.httpPort > 0)
             httpPorts.insert(device.httpPort);
         if (device.httpsPort > 0)

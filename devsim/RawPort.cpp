@@ -8,21 +8,21 @@ RawPort::~RawPort()
     close();
 }
 
-bool RawPort::open(const QString& interface, FrameHandler handler, QString& error)
+bool RawPort::open(const QString& interface, FrameHandler handler, QString& error, const char* filter,
+                   bool promiscuous)
 {
     char errorText[PCAP_ERRBUF_SIZE] = {};
     const QByteArray name = interface.toLocal8Bit();
-    m_capture = pcap_open_live(name.constData(), 65536, 0, 100, errorText);
+    m_capture = pcap_open_live(name.constData(), 65536, promiscuous ? 1 : 0, 100, errorText);
     m_sender = m_capture ? pcap_open_live(name.constData(), 64, 0, 100, errorText) : nullptr;
     if (!m_capture || !m_sender) {
         error = QStringLiteral("cannot open %1: %2").arg(interface, QString::fromLocal8Bit(errorText));
         close();
         return false;
     }
-    // Requests are broadcast; our own answers are unicast, so they are not read back.
+    // Only inbound frames are read, so our own answers never come back as requests.
     bpf_program program{};
-    if (pcap_compile(m_capture, &program, "ether proto 0x0809 and ether broadcast", 1,
-                     PCAP_NETMASK_UNKNOWN) != 0 ||
+    if (pcap_compile(m_capture, &program, filter, 1, PCAP_NETMASK_UNKNOWN) != 0 ||
         pcap_setfilter(m_capture, &program) != 0) {
         error = QStringLiteral("cannot filter %1: %2")
                     .arg(interface, QString::fromLocal8Bit(pcap_geterr(m_capture)));

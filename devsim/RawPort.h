@@ -8,8 +8,9 @@
 
 struct pcap;
 
-// The simulator's raw Ethernet access on one interface: a capture thread that hands every ZVSP request
-// frame (ethertype 0x0809, broadcast, inbound) to a callback, and a second handle for sending.
+// The simulator's raw Ethernet access on one interface: a capture thread that hands every inbound request
+// frame its filter passes (by default ZVSP: ethertype 0x0809, broadcast) to a callback, and a second
+// handle for sending.
 class RawPort
 {
 public:
@@ -20,8 +21,12 @@ public:
     RawPort& operator=(const RawPort&) = delete;
     ~RawPort();
 
-    // Opens both handles and starts the capture thread; false with a message on failure.
-    bool open(const QString& interface, FrameHandler handler, QString& error);
+    static constexpr const char* kZvspFilter = "ether proto 0x0809 and ether broadcast";
+
+    // Opens both handles and starts the capture thread; false with a message on failure. Frames sent to
+    // other MACs than the interface's are seen only in promiscuous mode.
+    bool open(const QString& interface, FrameHandler handler, QString& error,
+              const char* filter = kZvspFilter, bool promiscuous = false);
     bool send(const QByteArray& frame);
     void close();
 

@@ -159,7 +159,7 @@ SimHttpReply SimCameraHttp::fileReply(int device, DeviceActions::Id id, const QJ
 int SimCameraHttp::deviceAt(const QString& address) const
 {
     for (int i = 0; i < m_fleet.devices.size(); ++i) {
-        if (m_fleet.devices[i].ip == address && m_fleet.devices[i].type == SimDevice::Type::Ipc)
+        if (m_fleet.devices[i].ip == address)
             return i;
     }
     return -1;

@@ -199,6 +199,8 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     knobs.flag("refuseUdpChallenge", device.faults.refuseUdpChallenge);
     knobs.network("wifiNetwork", device.faults.wifiNetwork);
     knobs.network("secondPortNetwork", device.faults.secondPortNetwork);
+    knobs.number("controlResult", device.faults.controlResult, 0, 255);
+    knobs.flag("duplicateReply", device.faults.duplicateReply);
     const QJsonValue http = object.value(QLatin1String("http"));
     if (!http.isUndefined() && (!http.isObject() || !hasPlainNames(http.toObject())))
         reader.fail("http", "an object with member names of letters, digits and '_'");
@@ -334,7 +336,9 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
                              {QStringLiteral("modifyStatus"), device.faults.modifyStatus},
                              {QStringLiteral("refuseUdpChallenge"), device.faults.refuseUdpChallenge},
                              {QStringLiteral("wifiNetwork"), device.faults.wifiNetwork},
-                             {QStringLiteral("secondPortNetwork"), device.faults.secondPortNetwork}};
+                             {QStringLiteral("secondPortNetwork"), device.faults.secondPortNetwork},
+                             {QStringLiteral("controlResult"), device.faults.controlResult},
+                             {QStringLiteral("duplicateReply"), device.faults.duplicateReply}};
     return QJsonObject{
         {QStringLiteral("type"),
          device.type == SimDevice::Type::Nvr ? QStringLiteral("NVR") : QStringLiteral("IPC")},
@@ -432,4 +436,23 @@ SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
         fleet.devices.append(device);
     }
     return fleet;
+}
+
+ZvNvrCtrl SimDevice::asNvr() const
+{
+    ZvNvrCtrl nvr;
+    nvr.setIpv4Address(ip);
+    nvr.setHttpPort(httpPort);
+    nvr.setSubnetMask(mask);
+    nvr.setGateway(gateway);
+    nvr.setDns(dns);
+    nvr.setSoftware(firmware);
+    nvr.setDeviceName(name);
+    nvr.setMac(macText());
+    nvr.setModel(model);
+    nvr.setRuntime(QString::number(uptime));
+    nvr.setOemModel(oemModel);
+    nvr.setActiveStatus(active ? 1 : 0);
+    nvr.setUpdateTime(updateTime);
+    return nvr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/records/ZvNvrCtrl.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,8 @@ struct SimFaults
     bool refuseUdpChallenge = false; // challenges over UDP get key status 0; raw ones are answered
     QString wifiNetwork;             // "a.b.c.d/n": a new address in it collides with the Wi-Fi module
     QString secondPortNetwork;       // "a.b.c.d/n": the other network port's subnet
+    int controlResult = 0;           // result of a recorder's raw control requests with a valid login
+    bool duplicateReply = false;     // a recorder sends each raw control reply twice
 };
 
 struct SimQuestion
@@ -74,6 +78,8 @@ struct SimDevice
     QJsonObject http; // the web server's state and knobs (SimCameraHttp)
 
     QString macText() const; // "aa:bb:cc:dd:ee:ff"
+    // The recorder record this device's answers describe.
+    ZvNvrCtrl asNvr() const;
 };
 
 struct SimFleet

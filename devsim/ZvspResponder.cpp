@@ -64,25 +64,6 @@ bool inSubnet(const QString& address, const QString& subnet)
     return !subnet.isEmpty() && QHostAddress(address).isInSubnet(QHostAddress::parseSubnet(subnet));
 }
 
-ZvNvrCtrl nvrOf(const SimDevice& device)
-{
-    ZvNvrCtrl nvr;
-    nvr.setIpv4Address(device.ip);
-    nvr.setHttpPort(device.httpPort);
-    nvr.setSubnetMask(device.mask);
-    nvr.setGateway(device.gateway);
-    nvr.setDns(device.dns);
-    nvr.setSoftware(device.firmware);
-    nvr.setDeviceName(device.name);
-    nvr.setMac(device.macText());
-    nvr.setModel(device.model);
-    nvr.setRuntime(QString::number(device.uptime));
-    nvr.setOemModel(device.oemModel);
-    nvr.setActiveStatus(device.active ? 1 : 0);
-    nvr.setUpdateTime(device.updateTime);
-    return nvr;
-}
-
 // The datagram inside a raw command 4 or 6: the document up to its closing root tag and the two check
 // bytes after it; the rest of the frame is padding.
 QByteArray embeddedDatagram(const char* payload, std::size_t size)
@@ -170,7 +151,7 @@ QByteArray ZvspResponder::udpSearchAnswer(int device, const QString& id) const
     const SimDevice& sim = m_fleet.devices[device];
     const QString replyId = answerId(device, id);
     if (sim.type == SimDevice::Type::Nvr)
-        return datagram(device, ZvspDocuments::nvrSearchReply(replyId, nvrOf(sim)));
+        return datagram(device, ZvspDocuments::nvrSearchReply(replyId, sim.asNvr()));
     return datagram(device, ZvspDocuments::searchReply(replyId, recordOf(sim)));
 }
 

@@ -3,39 +3,21 @@
 #include "CameraBackend.h"
 #include "HttpClient.h"
 #include "OwnProtocolBackend.h"
+#include "SdkRuntime.h"
 #include "SessionTable.h"
 #include "ZvIpcSession.h"
 
 #include <QString>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-struct Runtime
-{
-    std::unique_ptr<CameraBackend> backend;
-    SessionTable sessions;
-
-    Runtime(std::unique_ptr<CameraBackend> b, int capacity) : backend(std::move(b)), sessions(capacity) {}
-};
-
-std::mutex g_runtimeMutex;
-std::shared_ptr<Runtime> g_runtime;
+SdkRuntimeSlot g_runtime;
 thread_local int t_lastError = kZvErrorNone;
 
-std::shared_ptr<Runtime> runtime()
+std::shared_ptr<SdkRuntime> runtime()
 {
-    std::lock_guard<std::mutex> lock(g_runtimeMutex);
-    return g_runtime;
-}
-
-void copyText(char* target, size_t size, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const size_t length = qMin(size - 1, size_t(bytes.size()));
-    memcpy(target, bytes.constData(), length);
-    target[length] = '\0';
+    return g_runtime.current();
 }
 
 QString textOf(const char* text)
@@ -71,7 +53,7 @@ void toRecord(const CameraVideoStream& stream, Zv_Ipc_VideoConfig& config)
 {
     config = Zv_Ipc_VideoConfig{};
     config.enabled = stream.enabled ? 1 : 0;
-    copyText(config.codec, sizeof(config.codec), stream.codec);
+    copySdkText(config.codec, sizeof(config.codec), stream.codec);
     config.width = stream.width;
     config.height = stream.height;
     config.frameRate = stream.frameRate;
@@ -107,20 +89,18 @@ CameraVideoStream fromRecord(int streamIndex, const Zv_Ipc_VideoConfig& config)
 
 std::shared_ptr<CameraSession> zvIpcSession(int handle)
 {
-    const std::shared_ptr<Runtime> current = runtime();
+    const std::shared_ptr<SdkRuntime> current = runtime();
     return current ? current->sessions.find(handle) : nullptr;
 }
 
 void ZvIpcSdkSetup::init(std::unique_ptr<CameraBackend> backend, int sessionCapacity)
 {
-    auto created = std::make_shared<Runtime>(std::move(backend), sessionCapacity);
-    std::lock_guard<std::mutex> lock(g_runtimeMutex);
-    g_runtime = std::move(created);
+    g_runtime.install(std::move(backend), sessionCapacity);
 }
 
 int ZvIpcSdkSetup::sessionCount()
 {
-    const std::shared_ptr<Runtime> current = runtime();
+    const std::shared_ptr<SdkRuntime> current = runtime();
     return current ? current->sessions.size() : 0;
 }
 
@@ -134,8 +114,7 @@ int Zv_Sdk_Init()
 
 int Zv_Sdk_Destroy()
 {
-    std::lock_guard<std::mutex> lock(g_runtimeMutex);
-    g_runtime.reset();
+    g_runtime.clear();
     return 0;
 }
 
@@ -147,7 +126,7 @@ int Zv_Sdk_GetLastError()
 int Zv_Ipc_Login(const char* address, const char* /*address2*/, int port, const char* user,
                  const char* password, int /*reserved*/)
 {
-    const std::shared_ptr<Runtime> current = runtime();
+    const std::shared_ptr<SdkRuntime> current = runtime();
     if (!current) {
         t_lastError = kZvErrorNotInitialised;
         return -1;
@@ -197,7 +176,7 @@ int Zv_Ipc_GetSdkVersion(int handle, char* version)
     if (!version)
         return kCameraFailed;
     return withSession(handle, [version](CameraSession& s) {
-        copyText(version, kZvIpcVersionSize, s.systemInfo().interfaceVersion);
+        copySdkText(version, kZvIpcVersionSize, s.systemInfo().interfaceVersion);
         return 0;
     });
 }
@@ -209,11 +188,11 @@ int Zv_Ipc_GetSystemInfo(int handle, Zv_Ipc_SystemInfo* info)
     return withSession(handle, [info](CameraSession& s) {
         const CameraSystemInfo system = s.systemInfo();
         *info = Zv_Ipc_SystemInfo{};
-        copyText(info->model, sizeof(info->model), system.model);
-        copyText(info->firmware, sizeof(info->firmware), system.firmware);
-        copyText(info->interfaceVersion, sizeof(info->interfaceVersion), system.interfaceVersion);
-        copyText(info->serial, sizeof(info->serial), system.serial);
-        copyText(info->name, sizeof(info->name), system.name);
+        copySdkText(info->model, sizeof(info->model), system.model);
+        copySdkText(info->firmware, sizeof(info->firmware), system.firmware);
+        copySdkText(info->interfaceVersion, sizeof(info->interfaceVersion), system.interfaceVersion);
+        copySdkText(info->serial, sizeof(info->serial), system.serial);
+        copySdkText(info->name, sizeof(info->name), system.name);
         info->updatePartCnt = system.updatePartCount;
         return 0;
     });
@@ -307,7 +286,7 @@ int Zv_Ipc_PasswordChallenge(int handle, const char* user, char* challenge, quin
     return withSession(handle, [&](CameraSession& s) {
         QByteArray text;
         const int result = s.passwordChallenge(textOf(user), text, *keyId);
-        copyText(challenge, kZvIpcChallengeSize, QString::fromLatin1(text));
+        copySdkText(challenge, kZvIpcChallengeSize, QString::fromLatin1(text));
         return result;
     });
 }
@@ -336,7 +315,7 @@ int Zv_Ipc_GetSQA(int handle, Zv_Ipc_UserSQAInfo* info)
         info->count = int(qMin(3, questions.size()));
         for (int i = 0; i < info->count; ++i) {
             info->items[i].type = questions.at(i).type;
-            copyText(info->items[i].question, sizeof(info->items[i].question), questions.at(i).question);
+            copySdkText(info->items[i].question, sizeof(info->items[i].question), questions.at(i).question);
         }
         return result;
     });

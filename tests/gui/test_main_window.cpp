@@ -6,7 +6,9 @@
 #include "base/Language.h"
 #include "calculator/ui/CalMainPanel.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/capture/ZvspMemoryCapture.h"
 #include "ipc/ui/IpcMainPanel.h"
+#include "nvr/NvrControlSession.h"
 #include "nvr/ui/NvrMainPanel.h"
 #include "support/TestSupport.h"
 
@@ -77,6 +79,7 @@ protected:
     {
         auto window = std::make_unique<KestrixTools>(FeatureFlags{});
         window->setDiscoveryService(&discovery);
+        window->setNvrSession(&nvrSession);
         return window;
     }
 
@@ -88,6 +91,9 @@ protected:
     QTemporaryDir home;
     ManualClock clock;
     DiscoveryService discovery{clock, 0};
+    MemoryCaptureNetwork noNetwork;
+    ZvspFixedAdapterTable noAdapters;
+    NvrControlSession nvrSession{noNetwork, noAdapters, clock};
 };
 
 } // namespace

@@ -228,11 +228,17 @@ void KestrixTools::initNvr()
 {
     if (m_nvr)
         return;
-    m_nvr = new NvrMainPanel(m_pageHosts[NvrPage]);
+    m_nvr =
+        new NvrMainPanel(m_pageHosts[NvrPage],
+                         m_discovery ? m_discovery : (m_ipc ? m_ipc->discovery() : nullptr), m_nvrSession);
     m_pageHosts[NvrPage]->layout()->addWidget(m_nvr);
     connect(m_searchPage, &SesrchPage::nvrUsernameChanged, m_nvr, &NvrMainPanel::on_userChanged);
     connect(m_searchPage, &SesrchPage::nvrPasswordChanged, m_nvr, &NvrMainPanel::on_passwordChanged);
     connect(m_searchPage, &SesrchPage::searchChanged, m_nvr, &NvrMainPanel::on_searchTextChanged);
+    connect(m_searchPage, &SesrchPage::refreshClicked, m_nvr, [this] {
+        if (currentPage() == NvrPage)
+            m_nvr->on_refresh();
+    });
     m_nvr->on_searchTextChanged(m_searchPage->searchText());
 }
 

@@ -17,6 +17,7 @@ class MainMenu;
 class MainTopWidget;
 class NewsBanner;
 class NvrMainPanel;
+class NvrControlSession;
 class QNetworkAccessManager;
 class VersionCheck;
 class QHostInfo;
@@ -51,6 +52,9 @@ public:
     // Discovery for the camera panel when it is created (tests give one that runs on no adapter);
     // without it the panel runs its own on every adapter.
     void setDiscoveryService(DiscoveryService* service) { m_discovery = service; }
+    // The recorder page's control session (tests); the page opens its own on this computer's adapters
+    // when none is given.
+    void setNvrSession(NvrControlSession* session) { m_nvrSession = session; }
     // The program the screen-change prompt runs in "Reopen" mode (this executable unless set).
     void setReopenProgram(const QString& program) { m_reopenProgram = program; }
 
@@ -142,6 +146,7 @@ private:
     QPointer<ZentroviaToolsAboutDlg> m_about;
     FramelessResizer* m_resizer = nullptr;
     DiscoveryService* m_discovery = nullptr;
+    NvrControlSession* m_nvrSession = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     VersionCheck* m_versionCheck = nullptr;
     NewsBanner* m_news = nullptr;

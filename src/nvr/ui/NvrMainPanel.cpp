@@ -1,28 +1,184 @@
 #include "nvr/ui/NvrMainPanel.h"
 
+#include "base/Clock.h"
 #include "base/Language.h"
 #include "base/PageNames.h"
+#include "discovery/DiscoveryService.h"
+#include "discovery/records/ZvMac.h"
+#include "nvr/NvrControlSettings.h"
+#include "widgets/ui/DeviceTable.h"
+#include "widgets/ui/MessageTipBox.h"
+#include "widgets/ui/OperationLogView.h"
 
+#include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-NvrMainPanel::NvrMainPanel(QWidget* parent) : QWidget(parent)
+namespace {
+
+// The control page's table: check, number, then the recorder's values; the MAC is the key.
+enum Column
+{
+    CheckColumn,
+    NumberColumn,
+    NameColumn,
+    AddressColumn,
+    MacColumn,
+    ModelColumn,
+    FirmwareColumn,
+    PortColumn,
+    ResultColumn,
+    OrderColumn
+};
+
+DeviceColumn column(DeviceColumn::Kind kind, int headerId, const char* header, const char* sample,
+                    int width = 60)
+{
+    DeviceColumn c;
+    c.kind = kind;
+    c.headerId = headerId;
+    c.headerText = QString::fromLatin1(header);
+    c.sample = QString::fromLatin1(sample);
+    c.width = width;
+    const bool special = kind != DeviceColumn::Kind::Text;
+    c.sortable = !special || kind == DeviceColumn::Kind::Order;
+    c.searchable = !special;
+    return c;
+}
+
+DeviceTableLayout recorderLayout()
+{
+    DeviceTableLayout layout;
+    layout.logTag = QStringLiteral("[NVR]");
+    layout.columns = {column(DeviceColumn::Kind::Check, 0, "", "", 30),
+                      column(DeviceColumn::Kind::Number, 20065, "No.", "000", 40),
+                      column(DeviceColumn::Kind::Text, 20000, "Device Name", "Recorder-Lobby-01"),
+                      column(DeviceColumn::Kind::Text, 20002, "IP", "198.18.255.255"),
+                      column(DeviceColumn::Kind::Text, 20001, "MAC", "AA:BB:CC:00:11:22"),
+                      column(DeviceColumn::Kind::Text, 20006, "Model", "KX-N1608-P"),
+                      column(DeviceColumn::Kind::Text, 20007, "Version", "V4.2.1 build 230101"),
+                      column(DeviceColumn::Kind::Text, 20003, "Port", "65535"),
+                      column(DeviceColumn::Kind::Result, 990834, "Result", "Failed: timed out", 90),
+                      column(DeviceColumn::Kind::Order, 0, "", "", 0)};
+    layout.keyColumn = MacColumn;
+    layout.addressColumn = AddressColumn;
+    layout.portColumn = PortColumn;
+    return layout;
+}
+
+DeviceRow rowOf(const ZvNvrCtrl& nvr)
+{
+    DeviceRow row;
+    row.cells.resize(OrderColumn + 1);
+    row.cells[NameColumn].text = nvr.deviceName();
+    row.cells[AddressColumn].text = nvr.ipv4Address();
+    row.cells[MacColumn].text = nvr.mac();
+    row.cells[ModelColumn].text = nvr.model();
+    row.cells[FirmwareColumn].text = nvr.software();
+    row.cells[PortColumn].text = QString::number(nvr.httpPort());
+    return row;
+}
+
+} // namespace
+
+NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrControlSession* session)
+    : QWidget(parent), m_session(session), m_discovery(discovery)
 {
     setObjectName(QStringLiteral("NvrMainPanel"));
+    if (!m_session) {
+        m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::system(),
+                                                           ZvspAdapterTable::system(), Clock::system());
+        m_ownSession->setDeviceText(NvrControlSettings::deviceText());
+        m_session = m_ownSession.get();
+    }
     m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("nvrStackedWidget"));
     for (int index = 0; index <= 5; ++index) {
-        auto* label = new QLabel(m_stack);
-        label->setObjectName(QStringLiteral("pagePlaceholder"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        m_pages.insert(index, label);
-        m_stack->addWidget(label);
+        QWidget* page = nullptr;
+        if (index == 0) {
+            page = buildControlPage();
+        } else {
+            auto* label = new QLabel(m_stack);
+            label->setObjectName(QStringLiteral("pagePlaceholder"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            page = label;
+        }
+        m_pages.insert(index, page);
+        m_stack->addWidget(page);
     }
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_stack);
+
+    connect(this, &NvrMainPanel::sig_LOG, m_log, &OperationLogView::appendLog);
+    connect(this, &NvrMainPanel::showMessage, this,
+            [this](const QString& title, bool, int type) { showMessageBox(title, QString(), type != 0); });
+    connect(m_session, &NvrControlSession::recorderFound, this, &NvrMainPanel::addRecorder);
+    connect(m_session, &NvrControlSession::batchLine, this, &NvrMainPanel::onBatchLine);
+    connect(m_session, &NvrControlSession::logMessage, this,
+            [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
+    if (m_discovery)
+        connect(m_discovery, &DiscoveryService::nvrFound, this, &NvrMainPanel::addRecorder);
+    QString reason;
+    if (!m_session->isStarted() && !m_session->start(&reason))
+        emit sig_LOG(reason, true, QString(), true);
     retranslate();
+}
+
+NvrMainPanel::~NvrMainPanel() = default;
+
+QWidget* NvrMainPanel::buildControlPage()
+{
+    auto* page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("pageNvrNetwork"));
+    m_table = new DeviceTable(recorderLayout(), page);
+    m_log = new OperationLogView(QStringLiteral("NVR"), page);
+    m_rebootButton = new QPushButton(page);
+    m_resetButton = new QPushButton(page);
+    m_timeButton = new QPushButton(page);
+    m_rebootButton->setObjectName(QStringLiteral("rebootButton"));
+    m_resetButton->setObjectName(QStringLiteral("resetButton"));
+    m_timeButton->setObjectName(QStringLiteral("setTimeButton"));
+    connect(m_rebootButton, &QPushButton::clicked, this,
+            [this] { nvrRebootBatch(0, m_table->checkedKeys()); });
+    connect(m_resetButton, &QPushButton::clicked, this, [this] {
+        if (m_messageSink ||
+            MessageTipBox::question(
+                this, m_resetButton->text(),
+                langText(990966, QStringLiteral("Reset the checked recorders to their factory "
+                                                "settings?"))))
+            nvrResetBatch(0, m_table->checkedKeys());
+    });
+    connect(m_timeButton, &QPushButton::clicked, this, [this] {
+        nvrSetSystemTimeBatch(m_table->checkedKeys(),
+                              NvrControlSession::systemTime(QDateTime::currentDateTime()));
+    });
+    connect(this, &NvrMainPanel::searchNvr, m_table, &DeviceTable::searchItem);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_rebootButton);
+    buttons->addWidget(m_resetButton);
+    buttons->addWidget(m_timeButton);
+    buttons->addStretch();
+    auto* top = new QWidget(page);
+    auto* topBox = new QVBoxLayout(top);
+    topBox->setContentsMargins(0, 0, 0, 0);
+    topBox->addLayout(buttons);
+    topBox->addWidget(m_table);
+    auto* splitter = new QSplitter(Qt::Vertical, page);
+    splitter->addWidget(top);
+    splitter->addWidget(m_log);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(splitter);
+    return page;
 }
 
 void NvrMainPanel::retranslate()
@@ -32,6 +188,11 @@ void NvrMainPanel::retranslate()
             label->setText(langText(990154, QStringLiteral("The %1 page is not part of this version yet."))
                                .arg(nvrPageName(it.key())));
     }
+    m_rebootButton->setText(langText(990967, QStringLiteral("Reboot")));
+    m_resetButton->setText(langText(990968, QStringLiteral("Reset")));
+    m_timeButton->setText(langText(990969, QStringLiteral("Set Time")));
+    m_table->retranslate();
+    m_log->retranslate();
 }
 
 void NvrMainPanel::setCurrentPage(int nIndex)
@@ -43,9 +204,18 @@ void NvrMainPanel::setCurrentPage(int nIndex)
     m_stack->setCurrentWidget(page);
 }
 
+void NvrMainPanel::on_refresh()
+{
+    if (m_discovery)
+        m_discovery->startNvrSearch();
+    if (m_session->isStarted())
+        m_session->search();
+}
+
 void NvrMainPanel::on_searchTextChanged(const QString& sSearch)
 {
     m_search = sSearch;
+    emit searchNvr(sSearch);
 }
 
 void NvrMainPanel::on_passwordChanged(const QString& passwd)
@@ -56,4 +226,93 @@ void NvrMainPanel::on_passwordChanged(const QString& passwd)
 void NvrMainPanel::on_userChanged(const QString& user)
 {
     m_user = user;
+}
+
+void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
+{
+    ZvNvrCtrl nvr = found;
+    nvr.setMac(ZvMac::normalized(found.mac()));
+    const bool known = m_recorders.contains(nvr.mac());
+    m_recorders.insert(nvr.mac(), nvr);
+    if (known) {
+        m_table->updateRow(rowOf(nvr));
+        emit updateNvrItem(nvr);
+    } else {
+        m_table->insertRow(rowOf(nvr));
+        emit insertNvrItem(nvr);
+    }
+}
+
+void NvrMainPanel::nvrRebootBatch(int nUdppSearchCnt, const QList<QString>& macs)
+{
+    Q_UNUSED(nUdppSearchCnt)
+    runBatch(NvrBatchKind::Reboot, macs);
+}
+
+void NvrMainPanel::nvrResetBatch(int nUdppSearchCnt, const QList<QString>& macs)
+{
+    Q_UNUSED(nUdppSearchCnt)
+    runBatch(NvrBatchKind::Reset, macs);
+}
+
+void NvrMainPanel::nvrSetSystemTimeBatch(const QList<QString>& macs, const NvrSystemTime& time)
+{
+    runBatch(NvrBatchKind::SetTime, macs, time);
+}
+
+void NvrMainPanel::runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time)
+{
+    QList<NvrBatchTarget> targets;
+    for (const QString& mac : macs)
+        targets.append(NvrBatchTarget{mac, m_recorders.value(ZvMac::normalized(mac)).ipv4Address()});
+    if (targets.isEmpty()) {
+        showMessageBox(NvrBatchBook::summaryTitle(kind),
+                       langText(990970, QStringLiteral("Check the recorders to work on first.")), true);
+        return;
+    }
+    const QString refused = m_session->runBatch(kind, targets, m_user, m_password, time);
+    if (!refused.isEmpty()) {
+        showMessageBox(NvrBatchBook::summaryTitle(kind), refused, true);
+        return;
+    }
+    for (const NvrBatchTarget& target : qAsConst(targets)) {
+        if (m_session->isRunning(kind))
+            m_table->markResult(ZvMac::normalized(target.mac), RowResult::Pending);
+    }
+}
+
+void NvrMainPanel::onBatchLine(const NvrBatchLine& line)
+{
+    m_table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
+                        line.failure ? line.text : QString());
+    emit sig_LOG(line.text, line.failure, line.showsProgress() ? line.progressText() : QString(), true);
+    if (!line.finished)
+        return;
+    showMessageBox(line.summaryTitle, line.summaryText, line.fail > 0);
+    switch (line.kind) {
+    case NvrBatchKind::Modify:
+        emit nvrModifyFinished();
+        break;
+    case NvrBatchKind::Reboot:
+        emit nvrRebootFinished();
+        break;
+    case NvrBatchKind::Reset:
+        emit nvrResetFinished();
+        break;
+    case NvrBatchKind::SetTime:
+        emit updateSysTimeDone(line.fail == 0);
+        break;
+    }
+}
+
+void NvrMainPanel::showMessageBox(const QString& title, const QString& text, bool failure)
+{
+    if (m_messageSink) {
+        m_messageSink(title, text, failure);
+        return;
+    }
+    if (failure)
+        MessageTipBox::error(this, title, text);
+    else
+        MessageTipBox::information(this, title, text);
 }
