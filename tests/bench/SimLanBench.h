@@ -49,6 +49,23 @@ inline QJsonObject runChild(const QStringList& lanOptions, const QStringList& ch
     return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
 }
 
+// Reports the figures a child measured for who (wall, cpu, peakKib, exit) as one iteration of manual
+// time; false (and the benchmark marked skipped) when the LAN did not run.
+inline bool reportMeasured(benchmark::State& state, const QJsonObject& result, const char* who)
+{
+    if (result.isEmpty()) {
+        state.SkipWithError("the simulated LAN could not run (root is needed)");
+        return false;
+    }
+    const QJsonObject measured = result.value(QLatin1String(who)).toObject();
+    for (auto _ : state)
+        state.SetIterationTime(measured.value(QLatin1String("wall")).toDouble());
+    state.counters["cpu_s"] = measured.value(QLatin1String("cpu")).toDouble();
+    state.counters["peak_MiB"] = measured.value(QLatin1String("peakKib")).toDouble() / 1024.0;
+    state.counters["exit"] = measured.value(QLatin1String("exit")).toInt();
+    return true;
+}
+
 // The main of such a benchmark: as the child, prints child(arguments after "--child"); as the parent,
 // runs the registered benchmarks (root only, for the namespaces) and returns report()'s status.
 inline int main(

@@ -2,10 +2,10 @@
 // otherwise): `kestrix-cli info` for every camera against curl making the same Digest requests with
 // --parallel --parallel-max 20 in the same run (budget 1.5x), and the peak memory of the CLI.
 // The measurement runs in a child of this program inside scripts/simlan, which prints one JSON line.
+#include "ProcessMeasure.h"
 #include "SimLanBench.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,70 +13,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
+
+using ProcessMeasure::measure;
+using ProcessMeasure::Measured;
+using ProcessMeasure::toJson;
 
 constexpr int kCameras = 1000;
 constexpr double kBudget = 1.5;
 // The password of the activated cameras of a generated fleet.
 constexpr char kPassword[] = "Admin12345";
-
-struct Measured
-{
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-    long peakKib = 0;
-    int exitCode = -1;
-};
-
-// Runs a program with stdin from a file and its output discarded; its own CPU time and peak memory.
-Measured measure(const QStringList& command, const QString& stdinPath)
-{
-    std::vector<QByteArray> storage;
-    std::vector<char*> argv;
-    for (const QString& arg : command)
-        storage.push_back(arg.toLocal8Bit());
-    for (QByteArray& arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.toLocal8Bit().constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Measured measured;
-    QElapsedTimer wall;
-    wall.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        measured.wallSeconds = wall.elapsed() / 1000.0;
-        measured.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        measured.peakKib = usage.ru_maxrss;
-        measured.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return measured;
-}
-
-QJsonObject toJson(const Measured& measured)
-{
-    return QJsonObject{{QStringLiteral("wall"), measured.wallSeconds},
-                       {QStringLiteral("cpu"), measured.cpuSeconds},
-                       {QStringLiteral("peakKib"), double(measured.peakKib)},
-                       {QStringLiteral("exit"), measured.exitCode}};
-}
 
 // Inside the simulated LAN: the same logins by the CLI and by curl.
 QJsonObject childRun()
@@ -135,16 +83,8 @@ QJsonObject runOnLan()
 void report(benchmark::State& state, const char* who)
 {
     const QJsonObject result = runOnLan();
-    if (result.isEmpty()) {
-        state.SkipWithError("the simulated LAN could not run (root is needed)");
+    if (!SimLanBench::reportMeasured(state, result, who))
         return;
-    }
-    const QJsonObject measured = result.value(QLatin1String(who)).toObject();
-    for (auto _ : state)
-        state.SetIterationTime(measured.value(QLatin1String("wall")).toDouble());
-    state.counters["cpu_s"] = measured.value(QLatin1String("cpu")).toDouble();
-    state.counters["peak_MiB"] = measured.value(QLatin1String("peakKib")).toDouble() / 1024.0;
-    state.counters["exit"] = measured.value(QLatin1String("exit")).toInt();
     state.counters["cameras"] = result.value(QLatin1String("cameras")).toInt();
 }
 
