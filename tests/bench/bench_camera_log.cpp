@@ -40,7 +40,7 @@ struct Fixture
             db, "insert into log(time,main_type,sub_type,sub_param,user,ip,detail) values(?,?,?,?,?,?,?)", -1,
             &insert, nullptr);
         for (int i = 0; i < kRows; ++i) {
-            sqlite3_bind_int(insert, 1, kNewest - (i * 7919) % kRows);
+            sqlite3_bind_int(insert, 1, kNewest - int((qint64(i) * 7919) % kRows));
             sqlite3_bind_int(insert, 2, 1 + i % 4);
             sqlite3_bind_int(insert, 3, 100 + i % 18);
             sqlite3_bind_int(insert, 4, i % 16);
@@ -130,7 +130,7 @@ void BM_CountBare(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bare.count(filterAt(1)));
 }
-BENCHMARK(BM_CountBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CountBare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_CountReader(benchmark::State& state)
 {
@@ -140,7 +140,7 @@ void BM_CountReader(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(database.count(filterAt(1)));
 }
-BENCHMARK(BM_CountReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CountReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void bareSelect(benchmark::State& state, int page)
 {
@@ -168,25 +168,25 @@ void BM_Page1Bare(benchmark::State& state)
 {
     bareSelect(state, 1);
 }
-BENCHMARK(BM_Page1Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Page1Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_Page1Reader(benchmark::State& state)
 {
     readerSelect(state, 1);
 }
-BENCHMARK(BM_Page1Reader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Page1Reader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_Page25000Bare(benchmark::State& state)
 {
     bareSelect(state, 25000);
 }
-BENCHMARK(BM_Page25000Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Page25000Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_Page25000Reader(benchmark::State& state)
 {
     readerSelect(state, 25000);
 }
-BENCHMARK(BM_Page25000Reader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Page25000Reader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
