@@ -26,6 +26,7 @@ public:
     void followAddressChanges();
     // What each camera received, by lower-case colon MAC.
     QJsonObject records() const { return m_http.records(); }
+    QJsonObject settingsState() const { return m_http.settingsState(); }
 
 private:
     class Listener;

@@ -22,6 +22,10 @@ struct SimHttpKnobs
     qint64 stallAfterBytes = -1; // stops reading a request body after this many bytes
     int errorResult = 0;         // our actions answer with this "result"
     int protocol = 1;            // protocol revision the device states
+    int streams = 3;             // video streams the camera has (2 or 3)
+    bool noEventStream = false;  // cannot take the record stream type of events
+    bool failRead = false;       // settings reads answer with an error result
+    bool failWrite = false;      // settings writes answer with an error result
 };
 
 struct SimHttpReply
@@ -56,6 +60,9 @@ public:
 
     // What each device received, by lower-case colon MAC.
     QJsonObject records() const;
+    // Each camera's current settings ({"video": [...], "groups": {"name/channel": {...}}, "dhcp": b}),
+    // by lower-case colon MAC.
+    QJsonObject settingsState() const;
 
 private:
     struct DeviceState
