@@ -360,11 +360,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         const QString key = QStringLiteral("%1/%2")
                                 .arg(request.value(QLatin1String("group")).toString())
                                 .arg(request.value(QLatin1String("channel")).toInt());
-        QJsonObject& values = state.settings[key];
         if (action->id == Id::GetSettings) {
-            reply.insert(QStringLiteral("values"), values);
+            reply.insert(QStringLiteral("values"), state.settings.value(key));
             break;
         }
+        QJsonObject& values = state.settings[key];
         const QJsonObject changes = request.value(QLatin1String("values")).toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             values.insert(it.key(), it.value());

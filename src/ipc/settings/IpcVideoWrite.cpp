@@ -39,6 +39,37 @@ bool readFeatures(int handle, StreamFeatures& features)
 
 } // namespace
 
+bool prepare(int handle, const QVector<VideoStreamChange>& changes, const Calls& calls, Prepared& prepared)
+{
+    Zv_Ipc_SystemInfo info{};
+    StreamFeatures features;
+    if (Zv_Ipc_GetSystemInfo(handle, &info) != 0 || !readFeatures(handle, features))
+        return false;
+    prepared.newInterface = InterfaceVersion::atLeast(QString::fromUtf8(info.interfaceVersion),
+                                                      InterfaceVersion::kNewVideoInterface);
+    prepared.eventStream = features.eventStream;
+    prepared.records.clear();
+    for (const VideoStreamChange& change : changes) {
+        if (change.stream < 0 || change.stream >= features.streams)
+            continue;
+        Zv_Ipc_VideoConfig record{};
+        if ((prepared.newInterface ? calls.get : calls.getOld)(handle, change.stream, &record) != 0)
+            return false;
+        change.applyTo(record, QString::fromUtf8(info.model));
+        prepared.records.append({change.stream, record});
+    }
+    return true;
+}
+
+bool commit(int handle, const Prepared& prepared, const Calls& calls)
+{
+    for (const auto& [stream, record] : prepared.records) {
+        if ((prepared.newInterface ? calls.set : calls.setOld)(handle, stream, &record) != 0)
+            return false;
+    }
+    return true;
+}
+
 IpcCameraJobResult run(const IpcCameraTarget& target, const QString& user, const QString& password,
                        const QVector<VideoStreamChange>& changes, const Calls& calls)
 {
@@ -46,30 +77,10 @@ IpcCameraJobResult run(const IpcCameraTarget& target, const QString& user, const
     const int handle = ipcCameraLogin(target, user, password, kLoginMessages, result);
     if (handle < 0)
         return result;
-    const IpcCameraJobResult failed = ipcCameraResult(target, false, 81052, "Fail to set video parameters.");
-    Zv_Ipc_SystemInfo info{};
-    StreamFeatures features;
-    if (Zv_Ipc_GetSystemInfo(handle, &info) != 0 || !readFeatures(handle, features))
-        return failed;
-    const bool newInterface = InterfaceVersion::atLeast(QString::fromUtf8(info.interfaceVersion),
-                                                        InterfaceVersion::kNewVideoInterface);
-    QVector<QPair<int, Zv_Ipc_VideoConfig>> records;
-    for (const VideoStreamChange& change : changes) {
-        if (change.stream < 0 || change.stream >= features.streams)
-            continue;
-        Zv_Ipc_VideoConfig record{};
-        const int read = (newInterface ? calls.get : calls.getOld)(handle, change.stream, &record);
-        if (read != 0)
-            return failed;
-        change.applyTo(record, QString::fromUtf8(info.model));
-        records.append({change.stream, record});
-    }
-    for (const auto& [stream, record] : records) {
-        const int written = (newInterface ? calls.set : calls.setOld)(handle, stream, &record);
-        if (written != 0)
-            return failed;
-    }
-    if (newInterface && !features.eventStream)
+    Prepared prepared;
+    if (!prepare(handle, changes, calls, prepared) || !commit(handle, prepared, calls))
+        return ipcCameraResult(target, false, 81052, "Fail to set video parameters.");
+    if (prepared.newInterface && !prepared.eventStream)
         return ipcCameraResult(
             target, false, 60058,
             "Failed to configure Record Stream Type of Event. This function is unavailable "
