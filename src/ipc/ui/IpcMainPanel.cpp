@@ -6,6 +6,7 @@
 #include "discovery/lists/IpcDeviceLists.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcNetworkPanel.h"
+#include "ipc/ui/IpcSettingPanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -40,6 +41,7 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
         m_pages.insert(index, page);
         m_stack->addWidget(page);
     }
+    setSubPageWidget(SettingPage, new IpcSettingPanel(*m_service, *this, this));
     connect(m_stack, &QStackedWidget::currentChanged, this, &IpcMainPanel::onStackWidgetChanged);
 
     m_log = new OperationLogView(QStringLiteral("IPC"), this);
@@ -152,6 +154,8 @@ void IpcMainPanel::retranslate()
     m_networkTable->retranslate();
     m_networkPanel->retranslate();
     m_log->retranslate();
+    if (auto* settings = qobject_cast<IpcSettingPanel*>(m_pages.value(SettingPage)))
+        settings->retranslate();
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
     updateCounts(m_total, m_checked);
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
