@@ -1,5 +1,6 @@
 // The camera settings page driven like a user would, against simulated cameras: click a camera, edit
 // its main stream, save the video page to the checked cameras, and read the results.
+#include "PanelLog.h"
 #include "SimLanChild.h"
 #include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
@@ -15,15 +16,6 @@
 #include <QTableWidget>
 
 namespace {
-
-QStringList logTexts(const IpcMainPanel& panel)
-{
-    QStringList texts;
-    const QTableWidget* table = panel.operationLog()->table();
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(table->item(row, 2)->text());
-    return texts;
-}
 
 void choose(QComboBox* combo, const QString& text)
 {
