@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -109,8 +110,13 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addLayout(buttons);
-    box->addWidget(m_tabs, 3);
-    box->addWidget(m_table, 2);
+    // The pages and the table share the height; the user moves the line between them.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_tabs);
+    split->addWidget(m_table);
+    split->setSizes({420, 260});
+    box->addWidget(split, 1);
     retranslate();
 }
 
