@@ -258,7 +258,7 @@ int runBatch(const QVector<IpcCameraTarget>& targets, const QStringList& missing
 
 std::optional<QByteArray> readPassword(CliContext& context, int& exitCode)
 {
-    const std::optional<QByteArray> typed = CliSecretInput::readLine(context.err, "Password: ");
+    std::optional<QByteArray> typed = CliSecretInput::readLine(context.err, "Password: ");
     if (!typed) {
         exitCode = cliStop(context, CliFailed, QString::fromLatin1(CliSecretInput::kNulRefused));
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // One camera of a settings batch, as its table row names it.
@@ -17,6 +18,7 @@ struct IpcCameraJobResult
     int messageId = 0;
     QString line;
 };
+Q_DECLARE_METATYPE(IpcCameraJobResult)
 
 // The messages a page reports when its login fails, by the camera library's last error.
 struct IpcLoginMessages

@@ -1,10 +1,10 @@
 #include "IpcSettingsBatch.h"
 
-#include <QPointer>
-
 IpcSettingsBatch::IpcSettingsBatch(QObject* parent, int concurrency) : QObject(parent)
 {
     m_pool.setMaxThreadCount(qMax(1, concurrency));
+    qRegisterMetaType<IpcCameraJobResult>();
+    connect(this, &IpcSettingsBatch::jobDone, this, &IpcSettingsBatch::onJobDone, Qt::QueuedConnection);
 }
 
 IpcSettingsBatch::~IpcSettingsBatch()
@@ -12,7 +12,7 @@ IpcSettingsBatch::~IpcSettingsBatch()
     m_pool.waitForDone();
 }
 
-bool IpcSettingsBatch::start(const QVector<IpcCameraTarget>& targets, Job job)
+bool IpcSettingsBatch::start(const QVector<IpcCameraTarget>& targets, const Job& job)
 {
     if (isRunning() || targets.isEmpty() || !job)
         return false;
@@ -20,11 +20,9 @@ bool IpcSettingsBatch::start(const QVector<IpcCameraTarget>& targets, Job job)
     m_succeeded = 0;
     m_failed = 0;
     for (int row = 0; row < targets.size(); ++row) {
-        const IpcCameraTarget target = targets.at(row);
-        m_pool.start(QRunnable::create([this, row, target, job] {
+        m_pool.start(QRunnable::create([this, row, target = targets.at(row), job] {
             const IpcCameraJobResult result = job(target);
-            QMetaObject::invokeMethod(
-                this, [this, row, result] { onJobDone(row, result); }, Qt::QueuedConnection);
+            emit jobDone(row, result, QPrivateSignal());
         }));
     }
     return true;

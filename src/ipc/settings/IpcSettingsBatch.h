@@ -23,13 +23,15 @@ public:
     ~IpcSettingsBatch() override;
 
     // Refused (false) while a batch runs or when there is no camera.
-    bool start(const QVector<IpcCameraTarget>& targets, Job job);
+    bool start(const QVector<IpcCameraTarget>& targets, const Job& job);
     bool isRunning() const { return m_pending > 0; }
 
 signals:
     // row: the camera's index in the targets given to start.
     void cameraFinished(int row, const IpcCameraJobResult& result);
     void finished(int succeeded, int failed);
+    // From a worker; handled on this object's thread.
+    void jobDone(int row, const IpcCameraJobResult& result, QPrivateSignal);
 
 private:
     void onJobDone(int row, const IpcCameraJobResult& result);

@@ -208,7 +208,7 @@ IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, con
     const std::shared_ptr<CameraSession> session = handle < 0 ? nullptr : zvIpcSession(handle);
     if (!session)
         return result;
-    const IpcCameraJobResult unread =
+    IpcCameraJobResult unread =
         ipcCameraResult(target, false, 990942, "Could not read the current settings; nothing was written.");
     QVector<QPair<CameraSettingsGroup, QJsonObject>> groups;
     for (const PageGroup& entry : kPageGroups) {

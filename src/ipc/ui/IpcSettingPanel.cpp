@@ -51,6 +51,8 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
     // Sets the camera library up once for the whole program; a second call keeps what is there.
     Zv_Sdk_Init();
     m_loadPool.setMaxThreadCount(1);
+    qRegisterMetaType<IpcCameraJobResult>();
+    connect(this, &IpcSettingPanel::cameraRead, this, &IpcSettingPanel::onLoaded, Qt::QueuedConnection);
     m_batch = new IpcSettingsBatch(this);
     m_table = new IpcDeviceTable(IpcDeviceTable::networkPageColumns(), QStringLiteral("SETTING"), this);
     m_table->attach(service.lists(), false);
@@ -170,8 +172,7 @@ void IpcSettingPanel::loadCamera(const QString& mac)
     m_loadPool.start(QRunnable::create([this, target, user, password] {
         QJsonObject pages;
         const IpcCameraJobResult result = IpcSettingsPages::read(target, user, password, pages);
-        QMetaObject::invokeMethod(
-            this, [this, result, pages] { onLoaded(result, pages); }, Qt::QueuedConnection);
+        emit cameraRead(result, pages, QPrivateSignal());
     }));
 }
 

@@ -55,6 +55,8 @@ signals:
     void savePageFisheye();
     // A camera's settings are in the pages (or its load failed).
     void loadFinished(bool ok);
+    // From the load worker; handled on the panel's thread.
+    void cameraRead(const IpcCameraJobResult& result, const QJsonObject& pages, QPrivateSignal);
 
 public slots:
     void saveParameter();
