@@ -3,6 +3,7 @@
 #include "ipc/settings/InterfaceVersion.h"
 #include "ipc/settings/IpcSettingsBatch.h"
 #include "ipc/settings/IpcVideoWrite.h"
+#include "ipc/settings/VideoGeneralBody.h"
 #include "ipc/settings/VideoStreamRules.h"
 #include "sdk/CameraBackend.h"
 #include "sdk/ZvIpcSdk.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QMap>
 #include <QTimer>
 #include <atomic>
@@ -117,6 +119,30 @@ TEST(VideoStreamRules, ProfilesFrameRateEntryAndSizes)
     EXPECT_EQ(height, 360);
     EXPECT_FALSE(VideoStreamRules::parseFrameSize(QStringLiteral("1080P"), width, height));
     EXPECT_FALSE(VideoStreamRules::parseFrameSize(QStringLiteral("0*360"), width, height));
+}
+
+// The body of the JSON stream settings write, written out by hand: keys in the document's sorted
+// order, "enable" only in the sub and third streams.
+TEST(VideoGeneralBody, GoldenStreamList)
+{
+    Zv_Ipc_VideoConfig main{1, "H.265", 3840, 2160, 25, 8192, 50, 0, 3, 100, 1, 2};
+    Zv_Ipc_VideoConfig sub{0, "H.264", 640, 360, 15, 512, 30, 1, 4, 77, 0, 0};
+    Zv_Ipc_VideoConfig third{1, "MJPEG", 320, 240, 10, 256, 10, 0, 80, 66, 0, 0};
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("streamList"), videoGeneralStreamList({main, sub, third})}})
+            .toJson(QJsonDocument::Compact);
+    EXPECT_EQ(body.toStdString(),
+              "{\"streamList\":{"
+              "\"mainStream\":{\"bitrate\":8192,\"framerate\":25,\"height\":2160,\"profile\":100,"
+              "\"profileCodec\":\"H.265\",\"profileGop\":50,\"rateMode\":0,\"rateQuality\":3,"
+              "\"smartStreamEnable\":1,\"smartStreamLevel\":2,\"width\":3840},"
+              "\"subStream\":{\"bitrate\":512,\"enable\":0,\"framerate\":15,\"height\":360,\"profile\":77,"
+              "\"profileCodec\":\"H.264\",\"profileGop\":30,\"rateMode\":1,\"rateQuality\":4,"
+              "\"smartStreamEnable\":0,\"smartStreamLevel\":0,\"width\":640},"
+              "\"thirdStream\":{\"bitrate\":256,\"enable\":1,\"framerate\":10,\"height\":240,\"profile\":66,"
+              "\"profileCodec\":\"MJPEG\",\"profileGop\":10,\"rateMode\":0,\"rateQuality\":80,"
+              "\"smartStreamEnable\":0,\"smartStreamLevel\":0,\"width\":320}}}");
+    EXPECT_FALSE(videoGeneralStreamList({main, sub}).contains(QLatin1String("thirdStream")));
 }
 
 // A camera in memory: what the backend plays at one address.
