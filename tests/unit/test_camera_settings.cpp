@@ -145,6 +145,21 @@ TEST(VideoGeneralBody, GoldenStreamList)
     EXPECT_FALSE(videoGeneralStreamList({main, sub}).contains(QLatin1String("thirdStream")));
 }
 
+TEST(VideoStreamChange, RefusesValuesThatDoNotFit)
+{
+    QStringList problems;
+    const VideoStreamChange change = VideoStreamChange::fromJson(
+        0,
+        QJsonDocument::fromJson(
+            R"({"gop": 1e300, "codec": "VP9", "width": 1.5, "height": 720, "enabled": 1})")
+            .object(),
+        problems);
+    EXPECT_EQ(problems.size(), 5) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(change.gop.has_value());
+    EXPECT_FALSE(change.codec.has_value());
+    EXPECT_FALSE(change.width.has_value());
+}
+
 // A camera in memory: what the backend plays at one address.
 struct FakeCamera
 {

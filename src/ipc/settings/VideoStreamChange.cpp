@@ -2,6 +2,7 @@
 
 #include "VideoStreamRules.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,8 +20,9 @@ void readInt(const QJsonObject& object, const char* key, int low, int high, std:
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined())
         return;
-    const double number = value.toDouble(-1e18);
-    if (!value.isDouble() || number != double(qint64(number)) || number < low || number > high) {
+    const double number = value.toDouble();
+    // Range first: a number far outside int has no int value to compare with.
+    if (!value.isDouble() || !(number >= low && number <= high) || number != std::floor(number)) {
         problems.append(
             QStringLiteral("%1 must be a whole number from %2 to %3").arg(key).arg(low).arg(high));
         return;

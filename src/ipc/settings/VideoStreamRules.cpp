@@ -2,7 +2,8 @@
 
 #include "base/Language.h"
 
-#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 
 namespace VideoStreamRules {
 
@@ -102,13 +103,25 @@ int frameRateIndex(int maxFrameRate, int listLength, int current)
 
 bool parseFrameSize(const QString& entry, int& width, int& height)
 {
-    static const QRegularExpression kSize(QStringLiteral("(\\d{1,5})\\*(\\d{1,5})\\)?$"));
-    const QRegularExpressionMatch match = kSize.match(entry.trimmed());
-    if (!match.hasMatch())
+    QString size = entry.trimmed();
+    if (size.endsWith(QLatin1Char(')'))) {
+        const int open = size.lastIndexOf(QLatin1Char('('));
+        if (open < 0)
+            return false;
+        size = size.mid(open + 1, size.size() - open - 2);
+    }
+    const QStringList parts = size.split(QLatin1Char('*'));
+    if (parts.size() != 2)
         return false;
-    width = match.captured(1).toInt();
-    height = match.captured(2).toInt();
-    return width > 0 && height > 0;
+    const auto number = [](const QString& text, int& value) {
+        const bool digits =
+            !text.isEmpty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+        value = digits ? text.toInt() : 0;
+        return value > 0;
+    };
+    return number(parts.at(0), width) && number(parts.at(1), height);
 }
 
 } // namespace VideoStreamRules
