@@ -27,6 +27,7 @@ public:
     // What each camera received, by lower-case colon MAC.
     QJsonObject records() const { return m_http.records(); }
     int peakUploads() const { return m_http.peakUploads(); }
+    QJsonObject settingsState() const { return m_http.settingsState(); }
 
 private:
     class Listener;

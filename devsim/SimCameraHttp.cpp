@@ -62,6 +62,10 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         knobs.platform = http.value(QLatin1String("platform")).toString();
         knobs.rebootMs = qBound(0, http.value(QLatin1String("rebootMs")).toInt(), 3600000);
         state.firmware = device.firmware;
+        knobs.streams = qBound(2, http.value(QLatin1String("streams")).toInt(3), 3);
+        knobs.noEventStream = http.value(QLatin1String("noEventStream")).toBool();
+        knobs.failRead = http.value(QLatin1String("failRead")).toBool();
+        knobs.failWrite = http.value(QLatin1String("failWrite")).toBool();
         state.updatePartCnt = http.value(QLatin1String("updatePartCnt")).toInt(1);
         state.dhcp = http.value(QLatin1String("dhcp")).toBool();
         knobs.cutFileAfter =
@@ -107,6 +111,14 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
             state.inf.insert(QStringLiteral("media_profile_framerate_") + index, QStringLiteral("25"));
             state.inf.insert(QStringLiteral("media_profile_codec_") + index, QStringLiteral("H.264"));
             state.inf.insert(QStringLiteral("media_profile_enabled_") + index, QStringLiteral("1"));
+            state.settings.insert(QStringLiteral("video/") + index,
+                                  QJsonObject{{QStringLiteral("bitrate"), stream == 0 ? 4096 : 512},
+                                              {QStringLiteral("gop"), 50},
+                                              {QStringLiteral("rateMode"), 0},
+                                              {QStringLiteral("quality"), 0},
+                                              {QStringLiteral("profile"), stream == 0 ? 100 : 77},
+                                              {QStringLiteral("smartStream"), false},
+                                              {QStringLiteral("smartLevel"), 0}});
         }
         state.inf.insert(QStringLiteral("imaging_settings_osd_text_string"), device.name);
         state.settings.insert(QStringLiteral("audio/0"),
@@ -299,6 +311,10 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
     const SimDevice& sim = m_fleet.devices[device];
     if (state.knobs.errorResult != 0 && action->id != Id::DeviceInfo)
         return json({{QStringLiteral("result"), state.knobs.errorResult}});
+    const bool read = action->id == Id::GetVideo || action->id == Id::GetSettings;
+    const bool write = action->id == Id::SetVideo || action->id == Id::SetSettings;
+    if ((read && state.knobs.failRead) || (write && state.knobs.failWrite))
+        return json({{QStringLiteral("result"), 1}});
     const QJsonObject request = jsonOf(body);
     QJsonObject reply{{QStringLiteral("result"), 0}};
     switch (action->id) {
@@ -316,7 +332,13 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
     case Id::DownloadCustom:
         return fileReply(device, action->id, request);
     case Id::GetVideo: {
-        const QString index = QString::number(request.value(QLatin1String("stream")).toInt());
+        const int stream = request.value(QLatin1String("stream")).toInt();
+        if (stream < 0 || stream >= state.knobs.streams)
+            return json({{QStringLiteral("result"), 1}});
+        const QString index = QString::number(stream);
+        const QJsonObject kept = state.settings.value(QStringLiteral("video/") + index);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            reply.insert(it.key(), it.value());
         reply.insert(QStringLiteral("width"),
                      state.inf.value(QStringLiteral("media_profile_resolution_width_") + index).toInt());
         reply.insert(QStringLiteral("height"),
@@ -330,7 +352,17 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         break;
     }
     case Id::SetVideo: {
-        const QString index = QString::number(request.value(QLatin1String("stream")).toInt());
+        const int stream = request.value(QLatin1String("stream")).toInt();
+        if (stream < 0 || stream >= state.knobs.streams)
+            return json({{QStringLiteral("result"), 1}});
+        const QString index = QString::number(stream);
+        QJsonObject& kept = state.settings[QStringLiteral("video/") + index];
+        for (const char* key :
+             {"bitrate", "gop", "rateMode", "quality", "profile", "smartStream", "smartLevel"})
+            kept.insert(QLatin1String(key), request.value(QLatin1String(key)));
+        state.inf.insert(QStringLiteral("media_profile_enabled_") + index,
+                         request.value(QLatin1String("enabled")).toBool(true) ? QStringLiteral("1")
+                                                                              : QStringLiteral("0"));
         state.inf.insert(QStringLiteral("media_profile_resolution_width_") + index,
                          QString::number(request.value(QLatin1String("width")).toInt()));
         state.inf.insert(QStringLiteral("media_profile_resolution_height_") + index,
@@ -362,7 +394,8 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
     case Id::Capabilities:
         reply.insert(QStringLiteral("fisheye"),
                      state.inf.value(QStringLiteral("system_fisheye_support")) == QLatin1String("1"));
-        reply.insert(QStringLiteral("streams"), 3);
+        reply.insert(QStringLiteral("streams"), state.knobs.streams);
+        reply.insert(QStringLiteral("eventStream"), !state.knobs.noEventStream);
         break;
     case Id::PasswordChallenge:
         reply.insert(QStringLiteral("challenge"), QString::fromLatin1(state.nonce));
@@ -390,11 +423,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         const QString key = QStringLiteral("%1/%2")
                                 .arg(request.value(QLatin1String("group")).toString())
                                 .arg(request.value(QLatin1String("channel")).toInt());
-        QJsonObject& values = state.settings[key];
         if (action->id == Id::GetSettings) {
-            reply.insert(QStringLiteral("values"), values);
+            reply.insert(QStringLiteral("values"), state.settings.value(key));
             break;
         }
+        QJsonObject& values = state.settings[key];
         const QJsonObject changes = request.value(QLatin1String("values")).toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             values.insert(it.key(), it.value());
@@ -533,6 +566,43 @@ QJsonObject SimCameraHttp::records() const
     for (int i = 0; i < m_fleet.devices.size(); ++i) {
         if (!m_state[i].received.isEmpty())
             out.insert(m_fleet.devices[i].macText().toLower(), m_state[i].received);
+    }
+    return out;
+}
+
+QJsonObject SimCameraHttp::settingsState() const
+{
+    QJsonObject out;
+    for (int i = 0; i < m_fleet.devices.size(); ++i) {
+        if (m_fleet.devices[i].type != SimDevice::Type::Ipc)
+            continue;
+        const DeviceState& state = m_state[i];
+        QJsonArray video;
+        for (int stream = 0; stream < state.knobs.streams; ++stream) {
+            const QString index = QString::number(stream);
+            QJsonObject record = state.settings.value(QStringLiteral("video/") + index);
+            record.insert(QStringLiteral("codec"),
+                          state.inf.value(QStringLiteral("media_profile_codec_") + index));
+            record.insert(QStringLiteral("width"),
+                          state.inf.value(QStringLiteral("media_profile_resolution_width_") + index).toInt());
+            record.insert(
+                QStringLiteral("height"),
+                state.inf.value(QStringLiteral("media_profile_resolution_height_") + index).toInt());
+            record.insert(QStringLiteral("frameRate"),
+                          state.inf.value(QStringLiteral("media_profile_framerate_") + index).toInt());
+            record.insert(QStringLiteral("enabled"),
+                          state.inf.value(QStringLiteral("media_profile_enabled_") + index) ==
+                              QLatin1String("1"));
+            video.append(record);
+        }
+        QJsonObject groups;
+        for (auto it = state.settings.begin(); it != state.settings.end(); ++it) {
+            if (!it.key().startsWith(QLatin1String("video/")))
+                groups.insert(it.key(), it.value());
+        }
+        out.insert(m_fleet.devices[i].macText().toLower(), QJsonObject{{QStringLiteral("video"), video},
+                                                                       {QStringLiteral("groups"), groups},
+                                                                       {QStringLiteral("dhcp"), state.dhcp}});
     }
     return out;
 }

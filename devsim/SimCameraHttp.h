@@ -27,6 +27,10 @@ struct SimHttpKnobs
     QString platform;            // images must carry this platform tag (empty: anything is taken)
     int rebootMs = 0;            // silence after a taken image, before the new version answers
     qint64 cutFileAfter = -1;    // a downloaded file breaks off after this many bytes
+    int streams = 3;             // video streams the camera has (2 or 3)
+    bool noEventStream = false;  // cannot take the record stream type of events
+    bool failRead = false;       // settings reads answer with an error result
+    bool failWrite = false;      // settings writes answer with an error result
 };
 
 struct SimHttpReply
@@ -66,6 +70,9 @@ public:
 
     // What each device received, by lower-case colon MAC.
     QJsonObject records() const;
+    // Each camera's current settings ({"video": [...], "groups": {"name/channel": {...}}, "dhcp": b}),
+    // by lower-case colon MAC.
+    QJsonObject settingsState() const;
 
     // Uploads (bodies of at least kUploadBytes) from their head until their answer leaves, and the most
     // that were ever open at once across the fleet.

@@ -32,12 +32,16 @@ QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
 {
     QJsonObject state = QJsonDocument::fromJson(server.stateJson()).object();
     const QJsonObject records = http.records();
+    const QJsonObject settings = http.settingsState();
     QJsonArray devices = state.value(QLatin1String("devices")).toArray();
     for (int i = 0; i < devices.size(); ++i) {
         QJsonObject device = devices[i].toObject();
         const QJsonValue received = records.value(device.value(QLatin1String("mac")).toString().toLower());
         if (received.isArray())
             device.insert(QStringLiteral("httpReceived"), received);
+        const QJsonValue held = settings.value(device.value(QLatin1String("mac")).toString().toLower());
+        if (held.isObject())
+            device.insert(QStringLiteral("httpSettings"), held);
         devices[i] = device;
     }
     state.insert(QStringLiteral("devices"), devices);

@@ -1,5 +1,6 @@
 // The camera network page driven like a user would, against simulated cameras: activate the inactive
 // ones, readdress the others, and read the results in the operation log and the table.
+#include "PanelLog.h"
 #include "SimLanChild.h"
 #include "base/Clock.h"
 #include "discovery/DiscoveryService.h"
@@ -11,19 +12,6 @@
 
 #include <QLineEdit>
 #include <QTableWidget>
-
-namespace {
-
-QStringList logTexts(const IpcMainPanel& panel)
-{
-    QStringList texts;
-    const QTableWidget* table = panel.operationLog()->table();
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(table->item(row, 2)->text());
-    return texts;
-}
-
-} // namespace
 
 TEST(NetworkPageOnLan, ActivatesAndReaddressesCheckedCameras)
 {

@@ -1,6 +1,7 @@
 // The camera library's handles: bounded, never given twice, and a stale one reaches no camera.
 #include "sdk/CameraBackend.h"
 #include "sdk/ZvIpcSdk.h"
+#include "support/StubCameraSession.h"
 
 #include <QSet>
 #include <atomic>
@@ -17,35 +18,11 @@ struct Traffic
     std::atomic_int reboots{0};
 };
 
-class CountingSession final : public CameraSession
+class CountingSession final : public StubCameraSession
 {
 public:
     explicit CountingSession(Traffic& traffic) : m_traffic(traffic) {}
-    CameraSystemInfo systemInfo() const override { return {}; }
     int reboot() override { return ++m_traffic.reboots, 0; }
-    int reset(bool, bool) override { return 0; }
-    int upgrade(const QString&, bool, const std::function<void(qint64, qint64)>&,
-                const std::atomic_bool*) override
-    {
-        return 0;
-    }
-    int upgradeKernel(const QString&) override { return 0; }
-    int uploadConfiguration(const QString&) override { return 0; }
-    int download(CameraFileKind, int, const QString&, const QString&) override { return 0; }
-    int videoStream(int, CameraVideoStream&) override { return 0; }
-    int setVideoStream(const CameraVideoStream&) override { return 0; }
-    int imaging(QJsonObject&) override { return 0; }
-    int setImaging(const QJsonObject&) override { return 0; }
-    int dhcp(bool&) override { return 0; }
-    int setDhcp(bool) override { return 0; }
-    int streamAddress(int, QString&) override { return 0; }
-    int capabilities(QJsonObject&) override { return 0; }
-    int settings(CameraSettingsGroup, int, QJsonObject&) override { return 0; }
-    int setSettings(CameraSettingsGroup, int, const QJsonObject&) override { return 0; }
-    int passwordChallenge(const QString&, QByteArray&, quint64&) override { return 0; }
-    int changePassword(const QString&, const QByteArray&, quint64) override { return 0; }
-    int changePasswordPlain(const QString&, const QString&) override { return 0; }
-    int securityQuestions(QList<CameraSecurityQuestion>&) override { return 0; }
 
 private:
     Traffic& m_traffic;

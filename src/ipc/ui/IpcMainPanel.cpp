@@ -8,6 +8,7 @@
 #include "ipc/ui/IpcLogPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
 #include "ipc/ui/IpcUpgradePanel.h"
+#include "ipc/ui/IpcSettingPanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -42,6 +43,7 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
         m_pages.insert(index, page);
         m_stack->addWidget(page);
     }
+    setSubPageWidget(SettingPage, new IpcSettingPanel(*m_service, *this, this));
     connect(m_stack, &QStackedWidget::currentChanged, this, &IpcMainPanel::onStackWidgetChanged);
 
     m_log = new OperationLogView(QStringLiteral("IPC"), this);
@@ -159,6 +161,8 @@ void IpcMainPanel::retranslate()
     m_networkTable->retranslate();
     m_networkPanel->retranslate();
     m_log->retranslate();
+    if (auto* settings = qobject_cast<IpcSettingPanel*>(m_pages.value(SettingPage)))
+        settings->retranslate();
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
     if (auto* logPanel = qobject_cast<IpcLogPanel*>(m_pages.value(LogPage)))
         logPanel->retranslate();

@@ -1,0 +1,262 @@
+#include "IpcSettingPanel.h"
+
+#include "IpcDeviceTable.h"
+#include "IpcPageHost.h"
+#include "IpcSettingGroupPage.h"
+#include "IpcSettingVideo.h"
+#include "base/Language.h"
+#include "discovery/DiscoveryService.h"
+#include "discovery/lists/IpcDeviceLists.h"
+#include "ipc/settings/IpcSettingsBatch.h"
+#include "ipc/settings/IpcSettingsPages.h"
+#include "ipc/settings/IpcVideoWrite.h"
+#include "sdk/ZvIpcSdk.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TabInfo
+{
+    const char* page; // the page's name in the settings document
+    const char* title;
+    const char* button;
+};
+
+constexpr TabInfo kTabs[IpcSettingPanel::TabCount] = {
+    {"video", "Video", "pushButton_video"},
+    {"audio", "Audio", "pushButton_audio"},
+    {"system", "System", "pushButton_system"},
+    {"user", "User", "pushButton_user"},
+    {"osd", "OSD", "pushButton_osd"},
+    {"network", "Network", "pushButton_network"},
+    {"fisheye", "Fisheye", "pushButton_fisheye"},
+    {"advance", "Advance", "pushButton_advance"},
+};
+
+} // namespace
+
+IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, QWidget* parent)
+    : QWidget(parent), m_service(service), m_host(host)
+{
+    setObjectName(QStringLiteral("ipcSettingPanel"));
+    // Sets the camera library up once for the whole program; a second call keeps what is there.
+    Zv_Sdk_Init();
+    m_loadPool.setMaxThreadCount(1);
+    qRegisterMetaType<IpcCameraJobResult>();
+    connect(this, &IpcSettingPanel::cameraRead, this, &IpcSettingPanel::onLoaded, Qt::QueuedConnection);
+    m_batch = new IpcSettingsBatch(this);
+    m_table = new IpcDeviceTable(IpcDeviceTable::networkPageColumns(), QStringLiteral("SETTING"), this);
+    m_table->attach(service.lists(), false);
+    connect(m_table, &DeviceTable::rowClicked, this, [this](const QString& key, int) { loadCamera(key); });
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("settingTabs"));
+    m_tabs->tabBar()->hide();
+    auto* buttons = new QHBoxLayout;
+    m_groupPages.resize(TabCount);
+    for (int tab = 0; tab < TabCount; ++tab) {
+        QWidget* page = nullptr;
+        if (tab == VideoTab) {
+            m_video = new IpcSettingVideo(m_tabs);
+            connect(m_video, &IpcSettingVideo::SaveParameters, this, &IpcSettingPanel::saveParameter);
+            page = m_video;
+        } else if (tab == AdvanceTab) {
+            page = new QLabel(m_tabs);
+        } else {
+            m_groupPages[tab] = new IpcSettingGroupPage(QLatin1String(kTabs[tab].page), m_tabs);
+            connect(m_groupPages[tab], &IpcSettingGroupPage::saveRequested, this,
+                    &IpcSettingPanel::saveParameter);
+            page = m_groupPages[tab];
+        }
+        m_tabs->addTab(page, QString());
+        auto* button = new QPushButton(this);
+        button->setObjectName(QLatin1String(kTabs[tab].button));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setChecked(tab == VideoTab);
+        connect(button, &QPushButton::clicked, m_tabs, [this, tab] { m_tabs->setCurrentIndex(tab); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    m_current = new QLabel(this);
+    m_busy = new QLabel(this);
+    m_busy->setObjectName(QStringLiteral("settingBusy"));
+    m_busy->hide();
+    buttons->addWidget(m_current);
+    buttons->addWidget(m_busy);
+
+    connect(this, &IpcSettingPanel::savePageVideo, this, [this] { writeCheckedCameras(VideoTab); });
+    connect(this, &IpcSettingPanel::savePageAudio, this, [this] { writeCheckedCameras(AudioTab); });
+    connect(this, &IpcSettingPanel::savePageSystem, this, [this] { writeCheckedCameras(SystemTab); });
+    connect(this, &IpcSettingPanel::savePageUser, this, [this] { writeCheckedCameras(UserTab); });
+    connect(this, &IpcSettingPanel::savePageOSD, this, [this] { writeCheckedCameras(OsdTab); });
+    connect(this, &IpcSettingPanel::savePageNetwork, this, [this] { writeCheckedCameras(NetworkTab); });
+    connect(this, &IpcSettingPanel::savePageFisheye, this, [this] { writeCheckedCameras(FisheyeTab); });
+    connect(m_batch, &IpcSettingsBatch::cameraFinished, this,
+            [this](int row, const IpcCameraJobResult& result) {
+                m_table->markResult(m_writing.value(row).mac,
+                                    result.ok ? RowResult::Succeeded : RowResult::Failed, result.line);
+                m_host.writeLog(result.line, !result.ok);
+            });
+    connect(m_batch, &IpcSettingsBatch::finished, this, [this](int, int) { setBusy(m_loading > 0); });
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addLayout(buttons);
+    // The pages and the table share the height; the user moves the line between them.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_tabs);
+    split->addWidget(m_table);
+    split->setSizes({420, 260});
+    box->addWidget(split, 1);
+    retranslate();
+}
+
+IpcSettingPanel::~IpcSettingPanel()
+{
+    m_loadPool.waitForDone();
+}
+
+bool IpcSettingPanel::isBusy() const
+{
+    return m_loading > 0 || m_batch->isRunning();
+}
+
+void IpcSettingPanel::retranslate()
+{
+    const auto buttons = findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^pushButton_")));
+    for (int tab = 0; tab < TabCount; ++tab) {
+        const QString title = langText(990950 + tab, QLatin1String(kTabs[tab].title));
+        m_tabs->setTabText(tab, title);
+        for (QPushButton* button : buttons) {
+            if (button->objectName() == QLatin1String(kTabs[tab].button))
+                button->setText(title);
+        }
+    }
+    m_busy->setText(langText(990958, QStringLiteral("Working...")));
+    m_video->retranslate();
+    m_table->retranslate();
+}
+
+void IpcSettingPanel::setBusy(bool busy)
+{
+    m_busy->setVisible(busy);
+}
+
+void IpcSettingPanel::loadCamera(const QString& mac)
+{
+    const ZvIpcInfoEx* camera = m_service.lists()->find(mac);
+    if (!camera)
+        return;
+    const IpcCameraTarget target{camera->mac(), camera->ipv4Address(), camera->httpPort()};
+    m_video->setStreamCount(0);
+    for (IpcSettingGroupPage* page : m_groupPages) {
+        if (page)
+            page->setValues({});
+    }
+    m_current->setText(QStringLiteral("%1  %2").arg(target.mac, target.address));
+    ++m_loading;
+    setBusy(true);
+    const QString user = m_host.userName();
+    const QString password = m_host.password();
+    m_loadPool.start(QRunnable::create([this, target, user, password] {
+        QJsonObject pages;
+        const IpcCameraJobResult result = IpcSettingsPages::read(target, user, password, pages);
+        emit cameraRead(result, pages, QPrivateSignal());
+    }));
+}
+
+void IpcSettingPanel::onLoaded(const IpcCameraJobResult& result, const QJsonObject& pages)
+{
+    --m_loading;
+    setBusy(isBusy());
+    m_host.writeLog(result.line, !result.ok);
+    const QString model =
+        pages.value(QLatin1String("info")).toObject().value(QLatin1String("model")).toString();
+    const QJsonArray streams =
+        pages.value(QLatin1String("video")).toObject().value(QLatin1String("streams")).toArray();
+    m_video->setStreamCount(streams.size());
+    for (int stream = 0; stream < streams.size(); ++stream)
+        m_video->initStream(stream, streams.at(stream).toObject(), model);
+    for (IpcSettingGroupPage* page : m_groupPages) {
+        if (page)
+            page->setValues(pages.value(page->page()).toObject());
+    }
+    emit loadFinished(result.ok);
+}
+
+void IpcSettingPanel::saveParameter()
+{
+    switch (m_tabs->currentIndex()) {
+    case VideoTab:
+        emit savePageVideo();
+        break;
+    case AudioTab:
+        emit savePageAudio();
+        break;
+    case SystemTab:
+        emit savePageSystem();
+        break;
+    case UserTab:
+        emit savePageUser();
+        break;
+    case OsdTab:
+        emit savePageOSD();
+        break;
+    case NetworkTab:
+        emit savePageNetwork();
+        break;
+    case FisheyeTab:
+        emit savePageFisheye();
+        break;
+    default:
+        break;
+    }
+}
+
+void IpcSettingPanel::writeCheckedCameras(int tab)
+{
+    if (m_host.password().isEmpty()) {
+        m_host.writeLog(langText(110032, QStringLiteral("Password can not be empty!")), true);
+        return;
+    }
+    QVector<IpcCameraTarget> targets;
+    for (const QString& mac : m_table->checkedKeys()) {
+        if (const ZvIpcInfoEx* camera = m_service.lists()->find(mac))
+            targets.append({camera->mac(), camera->ipv4Address(), camera->httpPort()});
+    }
+    if (targets.isEmpty()) {
+        m_host.writeLog(langText(90010, QStringLiteral("Please select one device.")), true);
+        return;
+    }
+    const QString user = m_host.userName();
+    const QString password = m_host.password();
+    IpcSettingsBatch::Job job;
+    if (tab == VideoTab) {
+        const QVector<VideoStreamChange> changes = m_video->changes();
+        job = [user, password, changes](const IpcCameraTarget& target) {
+            return IpcVideoWrite::run(target, user, password, changes);
+        };
+    } else {
+        const QJsonObject pages{{QLatin1String(kTabs[tab].page), m_groupPages[tab]->values()}};
+        job = [user, password, pages](const IpcCameraTarget& target) {
+            return IpcSettingsPages::write(target, user, password, pages);
+        };
+    }
+    if (!m_batch->start(targets, job))
+        return;
+    m_writing = targets;
+    for (const IpcCameraTarget& target : targets)
+        m_table->markResult(target.mac, RowResult::Pending);
+    setBusy(true);
+}
