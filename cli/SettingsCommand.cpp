@@ -278,11 +278,9 @@ int readPages(const QString& path, QJsonObject& pages, CliContext& context)
         return cliStop(context, CliFailed, QStringLiteral("cannot open %1").arg(path));
     if (file.size() > kMaxSettingsFile)
         return cliStop(context, CliFailed, QStringLiteral("%1 is larger than 1 MiB").arg(path));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxSettingsFile), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return cliStop(context, CliFailed, QStringLiteral("%1 is not a JSON object").arg(path));
-    pages = document.object();
+    if (!IpcSettingsPages::parse(file.read(kMaxSettingsFile), pages))
+        return cliStop(context, CliFailed,
+                       QStringLiteral("%1 is not a JSON object with distinct member names").arg(path));
     const QStringList problems = IpcSettingsPages::check(pages);
     if (!problems.isEmpty())
         return cliStop(context, CliFailed, QStringLiteral("%1 cannot be written").arg(path), problems);

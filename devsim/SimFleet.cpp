@@ -1,5 +1,6 @@
 #include "SimFleet.h"
 
+#include "base/JsonText.h"
 #include "calculator/RecorderCatalogue.h"
 #include "discovery/records/ZvMac.h"
 
@@ -226,46 +227,6 @@ private:
     quint32 m_state;
 };
 
-// A member name that appears twice in one object, or a name written with escapes. Such files are
-// refused before the JSON reader sees them: it loses memory over repeated names.
-bool hasAmbiguousNames(const QByteArray& json)
-{
-    struct Container
-    {
-        bool object;
-        bool expectingName;
-        QSet<QByteArray> names;
-    };
-    QVector<Container> open;
-    for (int i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '{' || c == '[') {
-            open.append(Container{c == '{', c == '{', {}});
-        } else if ((c == '}' || c == ']') && !open.isEmpty()) {
-            open.removeLast();
-        } else if (c == ',' && !open.isEmpty()) {
-            open.last().expectingName = open.last().object;
-        } else if (c == '"') {
-            const int start = i + 1;
-            bool escaped = false;
-            for (++i; i < json.size() && json[i] != '"'; ++i) {
-                if (json[i] == '\\') {
-                    escaped = true;
-                    ++i;
-                }
-            }
-            if (open.isEmpty() || !open.last().expectingName)
-                continue;
-            const QByteArray name = json.mid(start, i - start);
-            if (escaped || open.last().names.contains(name))
-                return true;
-            open.last().names.insert(name);
-            open.last().expectingName = false;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QString SimDevice::macText() const
@@ -275,7 +236,7 @@ QString SimDevice::macText() const
 
 bool SimFleetFile::parse(const QByteArray& json, SimFleet& fleet, QString& error)
 {
-    if (hasAmbiguousNames(json)) {
+    if (JsonText::hasAmbiguousNames(json)) {
         error = QStringLiteral("a member name is repeated in one object or written with escapes");
         return false;
     }
@@ -381,7 +342,8 @@ QByteArray SimFleetFile::toJson(const SimFleet& fleet)
 
 SimFleet SimFleetFile::generate(int cameras, int nvrs, quint32 seed)
 {
-    static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120H", "KX-IPC-8360", "KX-PTZ-2040-SP"};
+    static const char* const cameraModels[] = {"KX-IPC-2230", "KX-IPC-4120H", "KX-IPC-8360",
+                                               "KX-PTZ-2040-SP"};
     // Recorders are named as the calculators' catalogue names them, so a model the LAN reports can be
     // planned with.
     const QVector<RecorderModel>& nvrModels = recorderCatalogue();

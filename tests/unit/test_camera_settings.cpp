@@ -2,6 +2,7 @@
 // writes the page to many cameras, against cameras played by a backend in memory.
 #include "ipc/settings/InterfaceVersion.h"
 #include "ipc/settings/IpcSettingsBatch.h"
+#include "ipc/settings/IpcSettingsPages.h"
 #include "ipc/settings/IpcVideoWrite.h"
 #include "ipc/settings/VideoGeneralBody.h"
 #include "ipc/settings/VideoStreamRules.h"
@@ -143,6 +144,29 @@ TEST(VideoGeneralBody, GoldenStreamList)
               "\"profileCodec\":\"MJPEG\",\"profileGop\":10,\"rateMode\":0,\"rateQuality\":80,"
               "\"smartStreamEnable\":0,\"smartStreamLevel\":0,\"width\":320}}}");
     EXPECT_FALSE(videoGeneralStreamList({main, sub}).contains(QLatin1String("thirdStream")));
+}
+
+// JSON readers disagree on a repeated or escaped member name (and Qt's loses memory over it): such a
+// file is refused instead of being read one way or the other.
+TEST(SettingsFile, RefusesAmbiguousMemberNames)
+{
+    const struct
+    {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {R"({"video":{"streams":[{"gop":50}]}})", true},
+        {R"({"video":{},"video":{}})", false},
+        {R"({"osd":{"text":"a","text":"b"}})", false},
+        {R"({"vid\u0065o":{}})", false},
+        {R"({"a":[{"x":1},{"x":2}]})", true},
+        {R"([1,2])", false},
+        {"not json", false},
+    };
+    for (const auto& c : cases) {
+        QJsonObject pages;
+        EXPECT_EQ(IpcSettingsPages::parse(QByteArray(c.text), pages), c.taken) << c.text;
+    }
 }
 
 TEST(VideoStreamChange, RefusesValuesThatDoNotFit)

@@ -3,12 +3,14 @@
 #include "InterfaceVersion.h"
 #include "IpcVideoWrite.h"
 #include "VideoStreamChange.h"
+#include "base/JsonText.h"
 #include "base/Language.h"
 #include "sdk/CameraBackend.h"
 #include "sdk/DeviceActions.h"
 #include "sdk/ZvIpcSession.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 
 namespace IpcSettingsPages {
@@ -247,6 +249,18 @@ IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, con
                 ipcCameraLine(target, langText(990943, QStringLiteral("Fail to write: %1"))
                                           .arg(failed.join(QStringLiteral(", "))))};
     return ipcCameraResult(target, true, 990944, "Settings written.");
+}
+
+bool parse(const QByteArray& text, QJsonObject& pages)
+{
+    if (JsonText::hasAmbiguousNames(text))
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    pages = document.object();
+    return true;
 }
 
 } // namespace IpcSettingsPages

@@ -26,6 +26,10 @@ IpcCameraJobResult read(const IpcCameraTarget& target, const QString& user, cons
 // What in pages cannot be written, one problem a line; empty when all of it can.
 QStringList check(const QJsonObject& pages);
 
+// Reads a settings file's text as pages: false when it is not one JSON object, or when a member name
+// is repeated or written with escapes (which JSON readers disagree on).
+bool parse(const QByteArray& text, QJsonObject& pages);
+
 // Writes the pages present: reads each group first and lays the given members over it, and writes
 // nothing at all when any of those reads fails.
 IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, const QString& password,
