@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -203,6 +204,20 @@ TEST_F(PreviewPage, PlaysTheFirstCheckedCameraAndRefusesOneBeingUpgraded)
     EXPECT_EQ(shownRed(), 2) << "Play on B after A shows B";
     EXPECT_EQ(m_logins.addresses.first(), QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(m_logins.addresses.contains(QStringLiteral("10.0.0.2")));
+
+    // A double click shows the picture full screen and another one puts it back into the page.
+    VideoWidget* video = m_page->video();
+    QWidget* home = video->parentWidget();
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_TRUE(video->isFullScreenView());
+    EXPECT_TRUE(video->isWindow());
+    EXPECT_EQ(video->backgroundRect().size(), QSize(1920, 1080));
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_FALSE(video->isWindow());
+    EXPECT_EQ(video->parentWidget(), home);
+    EXPECT_EQ(video->backgroundRect().size(), QSize(450, 230));
+    // The page may go while the picture is full screen: the widget goes with it.
+    QTest::mouseDClick(video, Qt::LeftButton);
 
     // The upgrade page about to upgrade B ends its preview.
     m_page->CheckPreview(b);

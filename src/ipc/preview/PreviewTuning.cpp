@@ -1,6 +1,7 @@
 #include "PreviewTuning.h"
 
 #include "PreviewScene.h"
+#include "ipc/settings/IpcSettingsPages.h"
 #include "sdk/ZvIpcSdk.h"
 
 namespace {
@@ -91,8 +92,8 @@ bool writePage(int handle, TuningPage page, const Access& access, const PreviewR
 IpcCameraJobResult load(const Access& access, PreviewRecords& records, PreviewCameraInfo& info)
 {
     IpcCameraJobResult result;
-    const int handle = ipcCameraLogin(access.target, access.user, access.password,
-                                      messages(TuningPage::Image).login, result);
+    const int handle =
+        ipcCameraLogin(access.target, access.user, access.password, IpcSettingsPages::kLoginMessages, result);
     if (handle < 0)
         return result;
     Zv_Ipc_SystemInfo system{};
