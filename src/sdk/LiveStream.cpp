@@ -59,6 +59,9 @@ Ffmpeg::Codec openDecoder(const AVCodecParameters& parameters)
     // slices of one picture, never on several pictures at once.
     codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
     codec->thread_type = FF_THREAD_SLICE;
+    // A stream joined between key frames starts with pictures that refer to ones never received; the
+    // decoder would show them as grey guesses, so they wait for the first key frame instead.
+    codec->flags &= ~AV_CODEC_FLAG_OUTPUT_CORRUPT;
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return nullptr;
     return codec;
@@ -222,6 +225,10 @@ LiveStream::Outcome LiveStream::playOnce()
             avcodec_send_packet(codec.get(), packet.get());
         av_packet_unref(packet.get());
         while (!m_abort && avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            if (frame->flags & AV_FRAME_FLAG_CORRUPT || frame->decode_error_flags != 0) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             LivePicture picture = converter.convert(*frame);
             const int64_t time = frame->best_effort_timestamp;
             av_frame_unref(frame.get());

@@ -6,9 +6,11 @@
 #include "sdk/ZvIpcLivePlay.h"
 #include "sdk/ZvIpcSdk.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QVector>
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -59,21 +61,39 @@ struct LastPicture
 
 // GStreamer's SMPTE pattern: across the top two thirds, seven bars of full intensity from left to
 // right: white, yellow, cyan, green, magenta, red, blue. Checked in the middle of each bar, a quarter
-// down, with room for the loss of a 4:2:0 encoding.
+// down. Every channel is 0 or 255, so a quarter of the range either way still tells the bars apart and
+// leaves room for the first key frame of a fresh encoder, which comes out coarse.
+void expectColourBars(int width, int height, const std::function<QRgb(int x, int y)>& pixel)
+{
+    const QRgb bars[7] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                          qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255)};
+    for (int bar = 0; bar < 7; ++bar) {
+        const QRgb seen = pixel(width * (2 * bar + 1) / 14, height / 4);
+        EXPECT_NEAR(qRed(seen), qRed(bars[bar]), 64) << "bar " << bar;
+        EXPECT_NEAR(qGreen(seen), qGreen(bars[bar]), 64) << "bar " << bar;
+        EXPECT_NEAR(qBlue(seen), qBlue(bars[bar]), 64) << "bar " << bar;
+    }
+}
+
 void expectColourBars(LastPicture& picture, int width, int height)
 {
     QMutexLocker lock(&picture.mutex);
     ASSERT_EQ(picture.width, width);
     ASSERT_EQ(picture.height, height);
-    const int bars[7][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
-                            {255, 0, 255},   {255, 0, 0},   {0, 0, 255}};
-    for (int bar = 0; bar < 7; ++bar) {
-        const int x = width * (2 * bar + 1) / 14;
-        const std::size_t offset = (std::size_t(height / 4) * std::size_t(width) + std::size_t(x)) * 3;
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(picture.rgb[int(offset) + channel], bars[bar][channel], 24)
-                << "bar " << bar << " channel " << channel;
-    }
+    expectColourBars(width, height, [&](int x, int y) {
+        const int offset = (y * width + x) * 3;
+        return qRgb(picture.rgb[offset], picture.rgb[offset + 1], picture.rgb[offset + 2]);
+    });
+}
+
+TestSupport::ProgramRun snapshot(const QStringList& args, const QByteArray& password)
+{
+    return TestSupport::runProgram(
+        QStringLiteral("kestrix-cli"),
+        QStringList{QStringLiteral("snapshot"), QStringLiteral("--mac"), SimLanChild::cameraMac(0)} + args +
+            QStringList{QStringLiteral("--adapter"), SimLanChild::adapters().value(0),
+                        QStringLiteral("--wait"), QStringLiteral("10")},
+        password + '\n');
 }
 
 } // namespace
@@ -153,4 +173,36 @@ TEST(LiveVideoOnLan, StalledAndClosedStreamsAreReopened)
         EXPECT_TRUE(SimLanChild::waitFor([&] { return w.pictures > beforeReopen + 5; }, 10000));
         w.stream->stop();
     }
+}
+
+// The command saves a PNG that an outside decoder (Qt's) reads back as the pattern; a wrong password
+// and a wrong stream name save nothing.
+TEST(LiveVideoOnLan, SnapshotCommandSavesThePicture)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(SimLanChild::fleet({camera(0, {})}), kChildTimeoutMs);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    const TestSupport::ProgramRun run = snapshot({QStringLiteral("--out"), path, QStringLiteral("--stream"),
+                                                  QStringLiteral("sub"), QStringLiteral("--json")},
+                                                 kPassword.toUtf8());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(report.value(QLatin1String("width")).toInt(), 176);
+    EXPECT_EQ(report.value(QLatin1String("height")).toInt(), 144);
+    const QImage image(path, "PNG");
+    ASSERT_EQ(image.size(), QSize(176, 144));
+    expectColourBars(image.width(), image.height(), [&](int x, int y) { return image.pixel(x, y); });
+
+    const QString refused = dir.filePath(QStringLiteral("refused.png"));
+    const TestSupport::ProgramRun wrong = snapshot({QStringLiteral("--out"), refused}, "wrong");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains("Username or password is incorrect.")) << wrong.err.toStdString();
+    const TestSupport::ProgramRun third =
+        snapshot({QStringLiteral("--out"), refused, QStringLiteral("--stream"), QStringLiteral("third")},
+                 kPassword.toUtf8());
+    EXPECT_EQ(third.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(refused));
 }
