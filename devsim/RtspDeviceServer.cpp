@@ -16,15 +16,19 @@ namespace {
 constexpr const char* kRole = "camera-user";
 
 // The launch line of one stream: a live test pattern, encoded for low delay, one key frame every two
-// seconds, parameter sets in front of every key frame so a client may start at any of them.
+// seconds, parameter sets in front of every key frame so a client may start at any of them. H.264
+// pictures are one slice each, encoded on one thread: x264's slice threads split a key frame over
+// several packets that FFmpeg's RTP reader hands out as two pictures, and its frame threads add
+// several pictures of delay.
 QByteArray launchLine(const SimRtspKnobs& knobs, int width, int height)
 {
     const QByteArray codec = knobs.h265 ? "265" : "264";
     return "( videotestsrc is-live=true pattern=smpte ! video/x-raw,format=I420,width=" +
            QByteArray::number(width) + ",height=" + QByteArray::number(height) +
            ",framerate=" + QByteArray::number(knobs.frameRate) + "/1 ! x" + codec +
-           "enc tune=zerolatency speed-preset=ultrafast key-int-max=" +
-           QByteArray::number(2 * knobs.frameRate) + " ! rtph" + codec +
+           "enc tune=zerolatency speed-preset=ultrafast " +
+           (knobs.h265 ? "" : "sliced-threads=false threads=1 ") +
+           "key-int-max=" + QByteArray::number(2 * knobs.frameRate) + " ! rtph" + codec +
            "pay name=pay0 pt=96 config-interval=-1 )";
 }
 
@@ -50,12 +54,26 @@ void freeStallProbe(gpointer probe)
     delete static_cast<StallProbe*>(probe);
 }
 
+// The sender reports map RTP time to the clock at capture, not at sending, so that a client can tell
+// how long a picture took from the camera's sensor to its screen.
+void onElementAdded(GstBin*, GstElement* element, gpointer)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "rtcp-sync-send-time"))
+        g_object_set(element, "rtcp-sync-send-time", FALSE, nullptr);
+}
+
 void onMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data)
 {
     const auto* knobs = static_cast<const SimRtspKnobs*>(data);
-    if (knobs->stallAfterMs < 0)
-        return;
     GstElement* element = gst_rtsp_media_get_element(media);
+    if (GstObject* pipeline = gst_object_get_parent(GST_OBJECT(element))) {
+        g_signal_connect(pipeline, "element-added", G_CALLBACK(onElementAdded), nullptr);
+        gst_object_unref(pipeline);
+    }
+    if (knobs->stallAfterMs < 0) {
+        gst_object_unref(element);
+        return;
+    }
     GstElement* payloader = gst_bin_get_by_name(GST_BIN(element), "pay0");
     if (payloader) {
         GstPad* pad = gst_element_get_static_pad(payloader, "src");
@@ -163,6 +181,9 @@ void RtspServerState::onClientConnected(GstRTSPServer* server, GstRTSPClient* cl
     }
     RtspCamera& camera = state->cameras[size_t(index)];
     state->prepare(camera);
+    // A client that reads slowly holds the sender back instead of losing pictures, so what a client
+    // misses is its own doing.
+    g_object_set(client, "drop-backlog", FALSE, nullptr);
     gst_rtsp_client_set_mount_points(client, camera.mounts.get());
     gst_rtsp_client_set_auth(client, camera.auth.get());
     if (camera.device.rtsp.closeAfterMs >= 0) {

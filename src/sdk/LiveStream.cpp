@@ -225,7 +225,7 @@ LiveStream::Outcome LiveStream::playOnce()
             avcodec_send_packet(codec.get(), packet.get());
         av_packet_unref(packet.get());
         while (!m_abort && avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-            if (frame->flags & AV_FRAME_FLAG_CORRUPT || frame->decode_error_flags != 0) {
+            if (frame->flags & AV_FRAME_FLAG_CORRUPT) {
                 av_frame_unref(frame.get());
                 continue;
             }
