@@ -1,6 +1,6 @@
-// The preview page against simulated cameras: which camera each Play logs in to, the refusal of a
-// camera being upgraded, live changes to the checked cameras, Save, and Cancel giving each camera its
-// own values back, read from what the simulator holds.
+// The preview page against simulated cameras: the picture of the camera each Play asks for, the
+// refusal of a camera being upgraded, live changes to the checked cameras, Save, and Cancel giving each
+// camera its own values back, read from what the simulator holds.
 #include "PanelLog.h"
 #include "SimLanChild.h"
 #include "base/Clock.h"
@@ -11,8 +11,10 @@
 #include "ipc/ui/IpcPreviewDisplay.h"
 #include "ipc/ui/IpcPreviewImage.h"
 #include "ipc/ui/IpcPreviewPanel.h"
+#include "ipc/ui/VideoWidget.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QSpinBox>
 
 namespace {
@@ -62,6 +64,9 @@ TEST(PreviewPageOnLan, PlaysTunesAndCancelsOnTheRightCameras)
             QJsonObject camera = SimLanChild::camera(i, true, password);
             // Web servers moved off port 80 (nothing listens there): every request must follow them.
             camera.insert(QStringLiteral("httpPort"), 8080);
+            // Small pictures: the stream is decoded under the sanitizers.
+            camera.insert(QStringLiteral("rtsp"), QJsonObject{{QStringLiteral("mainWidth"), 352},
+                                                              {QStringLiteral("mainHeight"), 288}});
             cameras.append(camera);
         }
         SimLanChild::runInside(SimLanChild::fleet(cameras), 120000);
@@ -93,18 +98,42 @@ TEST(PreviewPageOnLan, PlaysTunesAndCancelsOnTheRightCameras)
     check(2, false);
     preview->ReturnIsUpgrading(false, {});
 
-    // Play on camera 0, then on camera 1: each is logged in to in turn (the camera library here cannot
-    // play yet, so each start ends as a failure, and a failed start keeps no login).
+    // Play on camera 0, Stop, then Play on camera 1: the second stream comes from camera 1.
     check(0, true);
     preview->OnBtnPlay();
+    EXPECT_EQ(logTexts(panel).last(), QStringLiteral("Play video successfully."));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !preview->video()->picture().isEmpty(); }, 20000));
+    preview->OnBtnPlay();
+    EXPECT_EQ(logTexts(panel).last(), QStringLiteral("Stop video successfully."));
     check(0, false);
     check(1, true);
     preview->OnBtnPlay();
+    ASSERT_TRUE(preview->isPlaying());
     QHash<QString, QJsonObject> devices = SimLanChild::devices();
-    EXPECT_EQ(received(devices.value(SimLanChild::cameraMac(0)), QStringLiteral("get.device.info")), 1);
-    EXPECT_EQ(received(devices.value(SimLanChild::cameraMac(1)), QStringLiteral("get.device.info")), 1);
+    EXPECT_GE(received(devices.value(SimLanChild::cameraMac(0)), QStringLiteral("get.stream.url")), 1);
+    EXPECT_GE(received(devices.value(SimLanChild::cameraMac(1)), QStringLiteral("get.stream.url")), 1);
     EXPECT_TRUE(
         devices.value(SimLanChild::cameraMac(2)).value(QLatin1String("httpReceived")).toArray().isEmpty());
+
+    // The widget shows the simulator's test pattern: seven colour bars across the top two thirds,
+    // white first and blue last, each channel 0 or 255 (a quarter of the range either way still tells
+    // them apart, and leaves room for the coarse first pictures of a fresh encoder).
+    VideoWidget* video = preview->video();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !video->picture().isEmpty(); }, 20000));
+    SimLanChild::waitFor([] { return false; }, 1000); // past the first key frame
+    const QImage shown = video->grab().toImage();
+    const QColor white = shown.pixelColor(shown.width() / 14, shown.height() / 4);
+    const QColor blue = shown.pixelColor(shown.width() * 13 / 14, shown.height() / 4);
+    for (const auto& [seen, expected] : {std::pair<QColor, QColor>{white, QColor(255, 255, 255)},
+                                         std::pair<QColor, QColor>{blue, QColor(0, 0, 255)}}) {
+        EXPECT_NEAR(seen.red(), expected.red(), 64);
+        EXPECT_NEAR(seen.green(), expected.green(), 64);
+        EXPECT_NEAR(seen.blue(), expected.blue(), 64);
+    }
+    preview->OnBtnPlay();
+    EXPECT_EQ(logTexts(panel).last(), QStringLiteral("Stop video successfully."));
+    EXPECT_TRUE(video->picture().isEmpty());
+    EXPECT_EQ(video->grab().toImage().pixelColor(1, 1), QColor(45, 45, 45));
 
     // Camera 1 gets brightness 20 and keeps it (Save); then both cameras get 77 live.
     auto* number = preview->imagePage()->findChildren<QSpinBox*>().at(0);
