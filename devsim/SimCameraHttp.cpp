@@ -138,7 +138,7 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
                                           {QStringLiteral("contrast"), 50},
                                           {QStringLiteral("saturation"), 50},
                                           {QStringLiteral("sharpness"), 50},
-                                          {QStringLiteral("noiseReduction"), 1},
+                                          {QStringLiteral("noiseReduction"), 50},
                                           {QStringLiteral("dnrLevel"), 50}});
         state.settings.insert(QStringLiteral("imagingConfig/0"),
                               QJsonObject{{QStringLiteral("powerFrequency"), 50},

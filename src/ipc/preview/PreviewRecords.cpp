@@ -18,7 +18,7 @@ void PreviewDefaults::apply(TuningPage page, PreviewRecords& records)
         image.contrast = 50;
         image.saturation = 50;
         image.sharpness = 50;
-        image.noiseReduction = 1;
+        image.noiseReduction = 50;
         image.dnrLevel = 50;
         break;
     }
