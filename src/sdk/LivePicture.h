@@ -12,6 +12,9 @@ struct LivePicture
     // When the camera captured it, in microseconds since the epoch, as its sender reports map the
     // stream's time stamps to its clock; -1 before the first report.
     qint64 captureUs = -1;
+    // When the last packet of the picture was read from the network, in microseconds since the epoch:
+    // what the picture's delay owes to this side starts here.
+    qint64 arrivalUs = -1;
     // The stream's own time stamp of the picture (90 kHz units from the first picture), -1 unknown.
     qint64 streamTime = -1;
 };

@@ -219,7 +219,9 @@ LiveStream::Outcome LiveStream::playOnce()
     reportFirstOpen(true);
 
     RgbConverter converter;
+    qint64 arrivalUs = -1;
     while (!m_abort && av_read_frame(input.get(), packet.get()) >= 0) {
+        arrivalUs = av_gettime();
         // A packet the decoder refuses (damaged data) costs that picture only.
         if (packet->stream_index == videoIndex)
             avcodec_send_packet(codec.get(), packet.get());
@@ -240,6 +242,7 @@ LiveStream::Outcome LiveStream::playOnce()
                     picture.captureUs = input->start_time_realtime +
                                         av_rescale_q(time, video->time_base, AVRational{1, AV_TIME_BASE});
             }
+            picture.arrivalUs = arrivalUs;
             m_watchdog.picture();
             m_sink(picture);
         }

@@ -73,6 +73,7 @@ struct StreamTally
     qint64 lastTime = -1;
     qint64 gaps = 0; // pictures missing between two delivered ones, by their time stamps
     std::vector<double> delaysMs;
+    std::vector<double> ownDelaysMs; // from the picture's last packet to the callback
 
     void onPicture(const LivePicture& picture)
     {
@@ -92,6 +93,8 @@ struct StreamTally
         }
         if (picture.captureUs > 0)
             delaysMs.push_back(double(nowUs - picture.captureUs) / 1000.0);
+        if (picture.arrivalUs > 0)
+            ownDelaysMs.push_back(double(nowUs - picture.arrivalUs) / 1000.0);
     }
 };
 
@@ -139,12 +142,14 @@ QJsonObject runOurs(int streams)
     qint64 sent = 0;
     qint64 gaps = 0;
     std::vector<double> delays;
+    std::vector<double> ownDelays;
     for (const auto& tally : tallies) {
         pictures += tally->pictures;
         if (tally->firstTime >= 0)
             sent += (tally->lastTime - tally->firstTime) / kRtpTicksPerPicture + 1;
         gaps += tally->gaps;
         delays.insert(delays.end(), tally->delaysMs.begin(), tally->delaysMs.end());
+        ownDelays.insert(ownDelays.end(), tally->ownDelaysMs.begin(), tally->ownDelaysMs.end());
     }
     return QJsonObject{{QStringLiteral("wall"), wall},
                        {QStringLiteral("cpu"), cpu},
@@ -154,7 +159,9 @@ QJsonObject runOurs(int streams)
                        {QStringLiteral("gaps"), double(gaps)},
                        {QStringLiteral("delayMedianMs"), percentile(delays, 0.5)},
                        {QStringLiteral("delayP99Ms"), percentile(delays, 0.99)},
-                       {QStringLiteral("delaySamples"), int(delays.size())}};
+                       {QStringLiteral("delaySamples"), int(delays.size())},
+                       {QStringLiteral("ownDelayMedianMs"), percentile(ownDelays, 0.5)},
+                       {QStringLiteral("ownDelayP99Ms"), percentile(ownDelays, 0.99)}};
 }
 
 // The baseline: one ffmpeg per stream, all at once, each for that many pictures; their CPU together.
@@ -302,11 +309,14 @@ int printSummary()
         const double delivered = 100.0 * ours.value(QLatin1String("pictures")).toDouble() / sent;
         std::printf(
             "live %-8s %.2fx CPU of ffmpeg (budget %.2fx) %s; %.1f %% of pictures delivered (goal 99 %%); "
-            "delay capture to callback median %.0f ms, p99 %.0f ms (%d samples)\n",
+            "delay capture to callback median %.0f ms, p99 %.0f ms (%d samples), of which last packet to "
+            "callback median %.1f ms, p99 %.1f ms\n",
             c.name, ratio, kCpuBudget, ratio <= kCpuBudget ? "ok" : "OVER BUDGET", delivered,
             ours.value(QLatin1String("delayMedianMs")).toDouble(),
             ours.value(QLatin1String("delayP99Ms")).toDouble(),
-            ours.value(QLatin1String("delaySamples")).toInt());
+            ours.value(QLatin1String("delaySamples")).toInt(),
+            ours.value(QLatin1String("ownDelayMedianMs")).toDouble(),
+            ours.value(QLatin1String("ownDelayP99Ms")).toDouble());
         if (ratio > kCpuBudget || delivered < 99.0)
             status = 1;
     }
