@@ -7,8 +7,8 @@
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcLogPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
-#include "ipc/ui/IpcUpgradePanel.h"
 #include "ipc/ui/IpcSettingPanel.h"
+#include "ipc/ui/IpcUpgradePanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -64,7 +64,10 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     // The camera pages' tables take their rows from the lists themselves: one feed, not a relay.
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
     m_networkTable->attach(lists(), false);
-    setSubPageWidget(UpgradePage, new IpcUpgradePanel(*lists(), *this, this));
+    m_upgradePanel = new IpcUpgradePanel(*lists(), *this, this);
+    connect(m_upgradePanel, &IpcUpgradePanel::firmwareCatalogueRequested, this,
+            &IpcMainPanel::firmwareCatalogueRequested);
+    setSubPageWidget(UpgradePage, m_upgradePanel);
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
     auto* logPanel = new IpcLogPanel(*this, lists(), this);
     connect(logPanel, &IpcLogPanel::decryptFileRequested, this, &IpcMainPanel::decryptFileRequested);
@@ -252,4 +255,9 @@ void IpcMainPanel::on_passwordChanged(const QString& passwd)
 void IpcMainPanel::on_userChanged(const QString& user)
 {
     m_user = user;
+}
+
+void IpcMainPanel::setUpgradeFirmwareFile(const QString& path)
+{
+    m_upgradePanel->slot_setBrowseFile(path);
 }
