@@ -61,9 +61,34 @@ TEST(SettingPageOnLan, SavesTheVideoPageToTheCheckedCameras)
 
     panel.on_passwordChanged(password);
     QSignalSpy loaded(settings, &IpcSettingPanel::loadFinished);
+    QStringList raised;
+    const auto record = [&](auto signal, const char* name) {
+        QObject::connect(settings, signal, [&raised, name] { raised << QLatin1String(name); });
+    };
+    record(&IpcSettingPanel::signalForSetAudioEnable, "AudioEnable");
+    record(&IpcSettingPanel::signalForSetAudioInfo, "AudioInfo");
+    record(&IpcSettingPanel::signalForsetIpcDeviceName, "DeviceName");
+    record(&IpcSettingPanel::signalForsetIpcTime, "Time");
+    record(&IpcSettingPanel::signalForsetIpcPort, "Port");
+    record(&IpcSettingPanel::signalForsetIpcDDns, "DDns");
+    record(&IpcSettingPanel::signalForsetUpnpChecked, "UpnpChecked");
+    record(&IpcSettingPanel::signalForsetUpnpMapping, "UpnpMapping");
+    record(&IpcSettingPanel::signalForsetDHCPChecked, "DHCPChecked");
+    record(&IpcSettingPanel::signalForInitFisheyePage, "FisheyePage");
+    record(&IpcSettingPanel::signalForInitMainStream, "MainStream");
+    record(&IpcSettingPanel::signalForInitSubStream, "SubStream");
+    record(&IpcSettingPanel::signalForInitThirdStream, "ThirdStream");
+    record(&IpcSettingPanel::signalForInitOsdInfo, "OsdInfo");
+    record(&IpcSettingPanel::signalForInitUserSqa, "UserSqa");
+    record(&IpcSettingPanel::setClickFinish, "ClickFinish");
     settings->loadCamera(SimLanChild::cameraMac(0));
     ASSERT_TRUE(SimLanChild::waitFor([&] { return !loaded.isEmpty(); }, 20000));
     EXPECT_TRUE(loaded.first().first().toBool());
+    // The pages hear of the camera in the order it is read; a camera that is not fisheye has no fisheye
+    // page.
+    EXPECT_EQ(raised, (QStringList{"AudioEnable", "AudioInfo", "DeviceName", "Time", "Port", "DDns",
+                                   "UpnpChecked", "UpnpMapping", "DHCPChecked", "MainStream", "SubStream",
+                                   "ThirdStream", "OsdInfo", "UserSqa", "ClickFinish"}));
     IpcSettingVideo& video = *settings->videoPage();
     ASSERT_EQ(video.changes().size(), 3);
     EXPECT_EQ(video.changes().first().width.value_or(0), 1920);

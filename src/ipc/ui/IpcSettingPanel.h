@@ -2,6 +2,7 @@
 
 #include "ipc/settings/IpcCameraJob.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QWidget>
@@ -53,6 +54,33 @@ signals:
     void savePageOSD();
     void savePageNetwork();
     void savePageFisheye();
+    // A camera's settings, page by page, in the order they are read. The records are the camera
+    // library's records as the settings document names them.
+    void signalForSetAudioEnable(int nSelectRowCnt, int nCheckAudio);
+    void signalForSetAudioInfo(const QString& model, bool flag, const QJsonObject& audioConfig,
+                               const QJsonObject& audioOptions);
+    void signalForsetIpcDeviceName(const QString& sDevideName);
+    void signalForsetIpcTime(const QJsonObject& systemDate);
+    void signalForsetIpcPort(int nHttpPort, int nRtspPort);
+    void signalForsetIpcDDns(const QJsonObject& ddns);
+    void signalForsetUpnpChecked(bool bEnable);
+    void signalForsetUpnpMapping(int nChecked);
+    void signalForsetDHCPChecked(bool bEnable);
+    void signalForInitFisheyePage(const QJsonObject& fisheye);
+    void signalForInitFisheyeVideo(const QJsonObject& fisheyeVideo);
+    void signalForInitMainStream(const QJsonObject& videoConfig, bool bCxx65Lencorrect,
+                                 bool bC5xxReduceStuttering, int nPowerFrequence, const QString& sModel,
+                                 const QString& sSoftWareVer, bool bIsNewVersion);
+    void signalForInitSubStream(const QJsonObject& videoConfig, bool bCxx65Lencorrect,
+                                bool bC5xxReduceStuttering, int nPowerFrequence, const QString& sModel,
+                                const QString& sSoftWareVer, bool bIsNewVersion);
+    void signalForInitThirdStream(const QJsonObject& videoConfig, bool bCxx65Lencorrect,
+                                  bool bC5xxReduceStuttering, int nPowerFrequence, const QString& sModel,
+                                  const QString& sSoftWareVer, bool bIsNewVersion);
+    void signalForInitOsdInfo(const QJsonObject& osd);
+    void signalForInitUserSqa(const QJsonArray& questions);
+    // The last of the load signals: every page has what could be read.
+    void setClickFinish(bool ok);
     // A camera's settings are in the pages (or its load failed).
     void loadFinished(bool ok);
     // From the load worker; handled on the panel's thread.
@@ -64,6 +92,7 @@ public slots:
 
 private:
     void onLoaded(const IpcCameraJobResult& result, const QJsonObject& pages);
+    void emitLoadSignals(const QJsonObject& pages);
     void writeCheckedCameras(int tab);
     void setBusy(bool busy);
 
