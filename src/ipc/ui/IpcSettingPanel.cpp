@@ -3,10 +3,12 @@
 #include "IpcDeviceTable.h"
 #include "IpcPageHost.h"
 #include "IpcSettingGroupPage.h"
+#include "IpcSettingUser.h"
 #include "IpcSettingVideo.h"
 #include "base/Language.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
+#include "ipc/ActivationSettings.h"
 #include "ipc/settings/InterfaceVersion.h"
 #include "ipc/settings/IpcSettingsBatch.h"
 #include "ipc/settings/IpcSettingsPages.h"
@@ -46,7 +48,7 @@ constexpr TabInfo kTabs[IpcSettingPanel::TabCount] = {
 } // namespace
 
 IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, QWidget* parent)
-    : QWidget(parent), m_service(service), m_host(host)
+    : QWidget(parent), m_service(service), m_host(host), m_questions(service)
 {
     setObjectName(QStringLiteral("ipcSettingPanel"));
     // Sets the camera library up once for the whole program; a second call keeps what is there.
@@ -72,6 +74,10 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
             page = m_video;
         } else if (tab == AdvanceTab) {
             page = new QLabel(m_tabs);
+        } else if (tab == UserTab) {
+            m_user = new IpcSettingUser(m_tabs);
+            connect(m_user, &IpcSettingUser::saveRequested, this, &IpcSettingPanel::saveParameter);
+            page = m_user;
         } else {
             m_groupPages[tab] = new IpcSettingGroupPage(QLatin1String(kTabs[tab].page), m_tabs);
             connect(m_groupPages[tab], &IpcSettingGroupPage::saveRequested, this,
@@ -109,6 +115,19 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
                 m_host.writeLog(result.line, !result.ok);
             });
     connect(m_batch, &IpcSettingsBatch::finished, this, [this](int, int) { setBusy(m_loading > 0); });
+    connect(this, &IpcSettingPanel::signalForInitUserSqa, m_user, &IpcSettingUser::setQuestions);
+    connect(&m_questions, &IpcActivationRun::settled, this,
+            [this](const QString& mac, bool, int result, const QString&) {
+                m_table->markResult(mac, result == IpcActivationRun::Succeeded ? RowResult::Succeeded
+                                                                               : RowResult::Failed);
+            });
+    connect(&m_questions, &IpcActivationRun::log, this,
+            [this](const QString& text, bool failure) { m_host.writeLog(text, failure); });
+    connect(&m_questions, &IpcActivationRun::keyFailure, this,
+            [this](const QString& text) { m_host.writeLog(text, true); });
+    connect(&m_questions, &IpcActivationRun::questionsSummary, this,
+            [this](const QString& text) { m_host.writeLog(text, false); });
+    connect(&m_questions, &IpcActivationRun::finished, this, [this] { setBusy(isBusy()); });
     connect(this, &IpcSettingPanel::signalForInitMainStream, m_video,
             [this](const QJsonObject& record, bool, bool, int, const QString& model) {
                 m_video->initStream(0, record, model);
@@ -142,7 +161,7 @@ IpcSettingPanel::~IpcSettingPanel()
 
 bool IpcSettingPanel::isBusy() const
 {
-    return m_loading > 0 || m_batch->isRunning();
+    return m_loading > 0 || m_batch->isRunning() || m_questions.isRunning();
 }
 
 void IpcSettingPanel::retranslate()
@@ -158,6 +177,7 @@ void IpcSettingPanel::retranslate()
     }
     m_busy->setText(langText(990958, QStringLiteral("Working...")));
     m_video->retranslate();
+    m_user->retranslate();
     m_table->retranslate();
 }
 
@@ -297,6 +317,34 @@ void IpcSettingPanel::saveParameter()
     }
 }
 
+void IpcSettingPanel::writeQuestions(const QStringList& macs)
+{
+    if (m_questions.isRunning())
+        return;
+    const PasswordPolicy::QuestionVerdict verdict = m_user->check();
+    if (!verdict.ok()) {
+        m_host.writeLog(verdict.message, true);
+        return;
+    }
+    PasswordPolicy::Question form[3];
+    m_user->questions(form);
+    ActivationRequest request;
+    request.password = m_host.password();
+    for (int i = 0; i < 3; ++i) {
+        request.questions[i].type = form[i].type;
+        request.questions[i].question =
+            form[i].type == ZvspDocuments::kOwnQuestionType ? form[i].question : QString();
+        request.questions[i].answer = form[i].answer;
+    }
+    const ActivationSettings settings = ActivationSettings::load();
+    m_questions.setBatchSize(settings.questionsMaxCount);
+    m_questions.setIv(settings.iv);
+    for (const QString& mac : macs)
+        m_table->markResult(mac, RowResult::Pending);
+    if (m_questions.startQuestions(macs, request))
+        setBusy(true);
+}
+
 void IpcSettingPanel::writeCheckedCameras(int tab)
 {
     if (m_host.password().isEmpty()) {
@@ -310,6 +358,13 @@ void IpcSettingPanel::writeCheckedCameras(int tab)
     }
     if (targets.isEmpty()) {
         m_host.writeLog(langText(90010, QStringLiteral("Please select one device.")), true);
+        return;
+    }
+    if (tab == UserTab) {
+        QStringList macs;
+        for (const IpcCameraTarget& target : qAsConst(targets))
+            macs.append(target.mac);
+        writeQuestions(macs);
         return;
     }
     const QString user = m_host.userName();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/IpcActivationRun.h"
 #include "ipc/settings/IpcCameraJob.h"
 
 #include <QJsonArray>
@@ -11,6 +12,7 @@ class DiscoveryService;
 class IpcDeviceTable;
 class IpcPageHost;
 class IpcSettingGroupPage;
+class IpcSettingUser;
 class IpcSettingVideo;
 class IpcSettingsBatch;
 class QLabel;
@@ -41,6 +43,8 @@ public:
 
     IpcDeviceTable* table() const { return m_table; }
     IpcSettingVideo* videoPage() const { return m_video; }
+    IpcSettingUser* userPage() const { return m_user; }
+    IpcActivationRun& questionRun() { return m_questions; }
     QTabWidget* tabs() const { return m_tabs; }
     bool isBusy() const;
 
@@ -94,6 +98,8 @@ private:
     void onLoaded(const IpcCameraJobResult& result, const QJsonObject& pages);
     void emitLoadSignals(const QJsonObject& pages);
     void writeCheckedCameras(int tab);
+    // The User page: the security questions to every checked camera, in batches.
+    void writeQuestions(const QStringList& macs);
     void setBusy(bool busy);
 
     DiscoveryService& m_service;
@@ -101,6 +107,8 @@ private:
     IpcDeviceTable* m_table = nullptr;
     QTabWidget* m_tabs = nullptr;
     IpcSettingVideo* m_video = nullptr;
+    IpcSettingUser* m_user = nullptr;
+    IpcActivationRun m_questions;
     QVector<IpcSettingGroupPage*> m_groupPages; // by tab, null for video and advance
     QLabel* m_busy = nullptr;
     QLabel* m_current = nullptr;
