@@ -117,51 +117,51 @@ struct PageMessages
 {
     const char* page;
     IpcLoginMessages login;
-    int okId;
     const char* ok;
-    int failId;
     const char* fail;
+    int okId;
+    int failId;
 };
 
 constexpr PageMessages kPageMessages[] = {
     {"audio",
      {65005, "Fail to set audio. Can not access to the device.", 63030, "Fail to login, no permission.",
       65004, "Fail to set audio. Username or password is incorrect."},
-     991052,
      "Set audio successfully.",
-     991053,
-     "Fail to set audio."},
+     "Fail to set audio.",
+     991052,
+     991053},
     {"system",
      {991054, "Fail to set system parameters. Can not access to the device.", 63030,
       "Fail to login, no permission.", 991055,
       "Fail to set system parameters. Username or password is incorrect."},
-     991056,
      "Set system parameters successfully.",
-     991057,
-     "Fail to set system parameters."},
+     "Fail to set system parameters.",
+     991056,
+     991057},
     {"osd",
      {991058, "Fail to set OSD. Can not access to the device.", 63030, "Fail to login, no permission.",
       991059, "Fail to set OSD. Username or password is incorrect."},
-     81046,
      "Set OSD successfully.",
-     81047,
-     "Fail to set OSD."},
+     "Fail to set OSD.",
+     81046,
+     81047},
     {"network",
      {991060, "Fail to set network parameters. Can not access to the device.", 63030,
       "Fail to login, no permission.", 991061,
       "Fail to set network parameters. Username or password is incorrect."},
-     991062,
      "Set DHCP successfully.",
-     991063,
-     "Fail to set network parameters."},
+     "Fail to set network parameters.",
+     991062,
+     991063},
     {"fisheye",
      {991064, "Fail to set Fisheye Video. Can not access to the device.", 63030,
       "Fail to login, no permission.", 62008,
       "Fail to set Fisheye Video. Username or password is incorrect."},
-     62005,
      "Set Fisheye Video successfully.",
-     62006,
-     "Fail to set Fisheye Video."},
+     "Fail to set Fisheye Video.",
+     62005,
+     62006},
 };
 
 // The messages of the one page given, or null when pages holds several (or none of these).

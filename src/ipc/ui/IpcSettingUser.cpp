@@ -19,10 +19,10 @@ IpcSettingUser::IpcSettingUser(QWidget* parent) : QWidget(parent)
         m_questions[i]->setObjectName(QStringLiteral("question%1_comboBox").arg(i + 1));
         m_answers[i] = new QLineEdit(this);
         m_answers[i]->setObjectName(QStringLiteral("answer%1_lineEdit").arg(i + 1));
-        m_labels[2 * i] = new QLabel(this);
-        m_labels[2 * i + 1] = new QLabel(this);
-        form->addRow(m_labels[2 * i], m_questions[i]);
-        form->addRow(m_labels[2 * i + 1], m_answers[i]);
+        m_questionLabels[i] = new QLabel(this);
+        m_answerLabels[i] = new QLabel(this);
+        form->addRow(m_questionLabels[i], m_questions[i]);
+        form->addRow(m_answerLabels[i], m_answers[i]);
         connect(m_questions[i], qOverload<int>(&QComboBox::activated), this,
                 [this, i](int index) { onQuestionChosen(i, index); });
     }
@@ -50,8 +50,9 @@ void IpcSettingUser::retranslate()
         m_questions[i]->setCurrentIndex(qMax(0, chosen));
         if (!own.isEmpty())
             m_questions[i]->setEditText(own);
-        m_labels[2 * i]->setText(langText(991075 + i, QStringLiteral("Security Question %1:").arg(i + 1)));
-        m_labels[2 * i + 1]->setText(langText(991078, QStringLiteral("Answer:")));
+        m_questionLabels[i]->setText(
+            langText(991075 + i, QStringLiteral("Security Question %1:").arg(i + 1)));
+        m_answerLabels[i]->setText(langText(991078, QStringLiteral("Answer:")));
     }
 }
 

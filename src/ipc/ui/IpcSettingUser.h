@@ -34,5 +34,6 @@ private:
 
     QComboBox* m_questions[3] = {};
     QLineEdit* m_answers[3] = {};
-    QLabel* m_labels[6] = {};
+    QLabel* m_questionLabels[3] = {};
+    QLabel* m_answerLabels[3] = {};
 };
