@@ -589,6 +589,8 @@ SimHttpReply SimCameraHttp::takeImage(int device, const QByteArray& prefix, bool
     if (parsed) {
         state.firmware = image.version;
         state.rebootUntilMs = nowMs + state.knobs.rebootMs;
+        if (m_imageTaken)
+            m_imageTaken(device, image.version, state.knobs.rebootMs);
     }
     SimHttpReply taken;
     taken.status = 0;

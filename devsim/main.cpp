@@ -203,6 +203,9 @@ int main(int argc, char** argv)
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
+    http.setImageTakenHandler([&server](int device, const QString& version, int rebootMs) {
+        server.restartDevice(device, version, rebootMs);
+    });
     if (parser.isSet(QStringLiteral("route-moved-addresses")))
         http.followAddressChanges();
     RtspDeviceServer rtsp(server.fleet());
