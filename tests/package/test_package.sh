@@ -67,5 +67,33 @@ env -u KESTRIX_HOME HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$ho
 stray=$(find "$work/root" -type f -newer "$deb" | head -3)
 [[ -z $stray ]] || fail "the installed program wrote beside itself: $stray"
 
+# Installed for real, on a throw-away copy of this system (an overlay whose changes vanish with its mount
+# namespace): the group exists, the helper is root:kestrix 0750 with the two capabilities, and it may
+# capture for a member of the group while anybody else cannot even start it.
+install_check() {
+    local merged=$1/merged
+    mount -t tmpfs tmpfs "$1"
+    mkdir -p "$1/upper" "$1/work" "$merged"
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$1/upper,workdir=$1/work" "$merged"
+    for dir in proc dev sys; do mount --bind "/$dir" "$merged/$dir"; done
+    cp "$deb" "$merged/root/kestrix-tools.deb"
+    chroot "$merged" sh -ec '
+        dpkg -i /root/kestrix-tools.deb >/dev/null
+        helper=/usr/libexec/kestrix-tools/kestrix-capture
+        group=$(getent group kestrix | cut -d: -f3)
+        test "$(stat -c "%U %G %a" $helper)" = "root kestrix 750"
+        getcap $helper | grep -q "cap_net_admin,cap_net_raw=ep"
+        # setpriv itself still holds its rights when it starts a program, so a shell of the user starts it.
+        as_user() { setpriv --reuid=64123 --regid=64123 "$1" -- sh -c "exec $helper" </dev/null; }
+        test "$(as_user --groups="$group" | od -An -tx1 | tr -d " \n")" = 00000003800001
+        ! as_user --clear-groups 2>/dev/null'
+}
+if [[ $(id -u) -eq 0 ]]; then
+    mkdir "$work/system"
+    export -f install_check
+    export deb
+    unshare --mount bash -ec "install_check $work/system" || fail "the package does not install as it should"
+fi
+
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes"
 [[ $failures -eq 0 ]]

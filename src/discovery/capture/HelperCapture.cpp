@@ -254,13 +254,15 @@ private:
         return -1;
     }
 
-    // Reads one message within timeoutMs and files it; another thread's read counts as this one's.
+    // Reads one message within timeoutMs and files it; a message that another thread filed meanwhile
+    // counts as this one's, so that its waiter looks at once.
     void pump(int timeoutMs)
     {
+        const quint64 filedBefore = filedCount();
         std::unique_lock<std::timed_mutex> pumpLock(m_pumpMutex, std::defer_lock);
         if (!pumpLock.try_lock_for(std::chrono::milliseconds(timeoutMs)))
             return;
-        if (!m_process)
+        if (!m_process || filedCount() != filedBefore)
             return;
         Message message;
         const HelperProcess::Read read = m_process->read(message, timeoutMs);
@@ -271,6 +273,7 @@ private:
         if (read == HelperProcess::Read::Timeout)
             return;
         const std::lock_guard<std::mutex> lock(m_stateMutex);
+        ++m_filed;
         if (message.type == Frame) {
             if (m_frames.size() < kMaxQueuedFrames)
                 m_frames.push_back(std::move(message.body));
@@ -282,9 +285,16 @@ private:
         }
     }
 
+    quint64 filedCount() const
+    {
+        const std::lock_guard<std::mutex> lock(m_stateMutex);
+        return m_filed;
+    }
+
     void end(const QString& reason)
     {
         const std::lock_guard<std::mutex> lock(m_stateMutex);
+        ++m_filed;
         m_ended = true;
         m_error = reason;
     }
@@ -295,6 +305,7 @@ private:
     mutable std::mutex m_stateMutex;
     std::deque<QByteArray> m_frames;
     Message m_answer;
+    quint64 m_filed = 0;
     bool m_ended = false;
     QString m_error;
     QByteArray m_current;
