@@ -85,13 +85,21 @@ public:
         return result;
     }
 
-    // Helpers started from this copy that are still running.
-    int runningHelpers() const
+    // Helpers started from this copy that are still running, and how many of them have opened their
+    // adapter: those hold no rights any more (a helper that only answered whether it may capture still
+    // holds them while it ends).
+    int runningHelpers(int* opened = nullptr) const
     {
         int count = 0;
         for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == helper())
-                ++count;
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != helper())
+                continue;
+            ++count;
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+            if (opened && text.contains("CapPrm:\t0000000000000000") &&
+                text.contains("CapEff:\t0000000000000000"))
+                ++*opened;
         }
         return count;
     }
@@ -134,7 +142,14 @@ TEST(CaptureHelperOnLan, KillingTheProgramEndsItsHelpers)
     QProcess program;
     copy.start(program, true, {QStringLiteral("search"), QStringLiteral("--seconds"), QStringLiteral("60")});
     ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(SimLanChild::waitFor([&] { return copy.runningHelpers() > 0; }, 20000));
+    ASSERT_TRUE(SimLanChild::waitFor(
+        [&] {
+            int opened = 0;
+            copy.runningHelpers(&opened);
+            return opened > 0;
+        },
+        20000))
+        << "no helper opened an adapter and gave up its rights";
     // setpriv runs the program in its own place, so this ends the program itself, with no chance to clean up.
     program.kill();
     program.waitForFinished();
