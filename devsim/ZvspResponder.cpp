@@ -224,7 +224,7 @@ void ZvspResponder::onRequestDocument(const ZvspDocument& document, const quint8
             if ((m_fleet.devices[i].type == SimDevice::Type::Nvr) != nvr)
                 continue;
             ++m_logs[i].udpSearches;
-            if (answers(i))
+            if (!m_fleet.devices[i].faults.rawSearchOnly && answers(i))
                 emitOutput(i, Output::Channel::Udp, udpSearchAnswer(i, id), out);
         }
         return;
