@@ -15,7 +15,7 @@ common=(cmake ninja-build pkg-config clang g++ ccache
 # libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
 run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
-# python3 and apt (apt-cache): scripts/check-deps. sqlite3: builds the camera log databases of the tests.
+# python3 and apt (apt-cache): scripts/check-deps; python3 also writes the test firmware archives. sqlite3: builds the camera log databases of the tests.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth sqlite3
            gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
 # curl: the baseline of the camera information benchmark.
