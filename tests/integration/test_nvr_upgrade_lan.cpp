@@ -6,7 +6,9 @@
 #include "base/IniFile.h"
 #include "discovery/capture/ZvspAdapters.h"
 #include "nvr/upgrade/NvrRecoveryUpload.h"
+#include "nvr/upgrade/NvrUpgradeJob.h"
 #include "nvr/upgrade/NvrUpgradeSettings.h"
+#include "sdk/ZvNvrSdk.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -23,11 +25,12 @@ QString recorderMac(int index)
 }
 
 // Recorders 0..39 take the library's login and answer slowly, so that uploads overlap; 40 and 41 state
-// a protocol revision the library does not speak (login error 12), 41 never answers on port 9527.
+// a protocol revision the library does not speak (login error 12), 41 never answers on port 9527, 42
+// refuses every adapter's hello.
 QByteArray recorderFleet()
 {
     QJsonArray devices;
-    for (int i = 0; i < kRecorders + 2; ++i) {
+    for (int i = 0; i < kRecorders + 3; ++i) {
         QJsonObject recorder = SimLanChild::camera(i, true, kPassword);
         recorder.insert(QStringLiteral("type"), QStringLiteral("NVR"));
         recorder.insert(QStringLiteral("mac"), recorderMac(i).toLower());
@@ -36,7 +39,8 @@ QByteArray recorderFleet()
         QJsonObject http{{QStringLiteral("slowMs"), 300}};
         if (i >= kRecorders)
             http = QJsonObject{{QStringLiteral("protocol"), 2},
-                               {QStringLiteral("recoverySilent"), i == kRecorders + 1}};
+                               {QStringLiteral("recoverySilent"), i == kRecorders + 1},
+                               {QStringLiteral("recoveryAnswer"), i == kRecorders + 2 ? 34 : 0}};
         recorder.insert(QStringLiteral("http"), http);
         devices.append(recorder);
     }
@@ -70,7 +74,8 @@ QString sha256sum(const QString& path)
 TEST(NvrUpgradeLan, FortyRecordersInAPoolOfFifteenAndTheRecoveryUploadOnPort9527)
 {
     if (!SimLanChild::inside()) {
-        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs,
+                               {QStringLiteral("--adapters"), QStringLiteral("2")});
         return;
     }
     QTemporaryDir dir;
@@ -121,6 +126,7 @@ TEST(NvrUpgradeLan, FortyRecordersInAPoolOfFifteenAndTheRecoveryUploadOnPort9527
         {kRecorders, QStringLiteral("nobody"), image, 34},
         {kRecorders, QStringLiteral("admin"), dir.filePath(QStringLiteral("72.9.bin")), 31},
         {kRecorders + 1, QStringLiteral("admin"), image, 34},
+        {kRecorders + 2, QStringLiteral("admin"), image, 34},
     };
     for (const Case& c : cases) {
         UpgradeParam param;
@@ -136,7 +142,45 @@ TEST(NvrUpgradeLan, FortyRecordersInAPoolOfFifteenAndTheRecoveryUploadOnPort9527
         EXPECT_LT(took.elapsed(), 500 * context.adapterMacs.size() + 3000);
     }
 
+    // Configuration upload: the file, the cameras' addresses unless the list begins with ".", a reboot.
+    const QString configuration = dir.filePath(QStringLiteral("nvr.cfg"));
+    ASSERT_TRUE(TestSupport::writeFile(configuration, "[network]\nmtu=1500\n"));
+    Zv_Nvr_Sdk_Init();
+    for (int i = 0; i < 2; ++i) {
+        UpgradeParam param;
+        param.address = QStringLiteral("198.18.0.%1").arg(100 + i);
+        param.mac = recorderMac(i);
+        param.operation = UpgradeParam::ConfigurationUpload;
+        param.filePath = configuration;
+        param.cameraAddresses = i == 0 ? QStringLiteral("198.18.0.200;198.18.0.201") : QStringLiteral(".200");
+        EXPECT_EQ(
+            NvrUpgradeJob::run(param, NvrLogin{QStringLiteral("admin"), kPassword}, context, {}, nullptr)
+                .result,
+            0);
+    }
+
     const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    for (int i = 0; i < 2; ++i) {
+        QStringList actions;
+        QJsonObject addresses;
+        for (const QJsonValue& request :
+             devices.value(recorderMac(i)).value(QLatin1String("httpReceived")).toArray()) {
+            const QString action = request.toObject().value(QLatin1String("action")).toString();
+            if (action != QLatin1String("get.device.info") && action != QLatin1String("set.system.upgrade"))
+                actions << action;
+            if (action == QLatin1String("set.nvr.camera.addresses"))
+                addresses = request.toObject().value(QLatin1String("options")).toObject();
+        }
+        const QStringList expected =
+            i == 0
+                ? QStringList{QStringLiteral("set.system.config"), QStringLiteral("set.nvr.camera.addresses"),
+                              QStringLiteral("set.system.reboot")}
+                : QStringList{QStringLiteral("set.system.config"), QStringLiteral("set.system.reboot")};
+        EXPECT_EQ(actions, expected) << i;
+        if (i == 0)
+            EXPECT_EQ(addresses.value(QLatin1String("addresses")).toString(),
+                      QStringLiteral("198.18.0.200;198.18.0.201"));
+    }
     int upgraded = 0;
     for (int i = 0; i < kRecorders; ++i) {
         const QJsonArray received =

@@ -7,7 +7,6 @@
 #include "nvr/ui/NvrTableColumn.h"
 #include "nvr/upgrade/NvrUpgradeInputs.h"
 #include "nvr/upgrade/NvrUpgradeSettings.h"
-#include "online/FirmwareCatalogue.h"
 #include "sdk/ZvNvrSdk.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/OperationLogView.h"
@@ -66,6 +65,8 @@ DeviceTableLayout upgradeLayout()
     layout.keyColumn = MacColumn;
     layout.addressColumn = AddressColumn;
     layout.portColumn = HttpPortColumn;
+    // Progress and results beside the address, where they stay in view on narrow windows.
+    layout.resultShownAfter = AddressColumn;
     return layout;
 }
 
@@ -99,7 +100,7 @@ NvrUpgradePanel::NvrUpgradePanel(std::function<NvrLogin()> login, QWidget* paren
         return box.exec() == QDialog::Accepted;
     };
     m_openChooser = [this] {
-        NvrFirmwareDlg dialog(FirmwareCatalogue::firmwareFolder(QStringLiteral("NVR")), this);
+        NvrFirmwareDlg dialog(NvrUpgradeSettings::firmwareFolder(), this);
         connect(&dialog, &NvrFirmwareDlg::sig_getBrowseFile, this,
                 [this, &dialog](const QString& image, const QString& archive) {
                     slot_setBrowseFile(image, archive);
@@ -329,8 +330,11 @@ void NvrUpgradePanel::onRecorderFinished(const NvrUpgradeLine& line)
     m_log->appendLog(
         line.text, line.failure,
         line.showsProgress() ? QStringLiteral("%1 / %2").arg(line.done).arg(line.total) : QString(), true);
+    // The row already names the recorder: it shows the message alone.
+    const QString prefix = QStringLiteral("[%1] [%2] ").arg(line.address, line.mac);
     m_table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
-                        line.failure ? line.text : QString());
+                        line.failure ? line.text.mid(line.text.startsWith(prefix) ? prefix.size() : 0)
+                                     : QString());
 }
 
 void NvrUpgradePanel::on_rebootButton_clicked()

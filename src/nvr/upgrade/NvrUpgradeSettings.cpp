@@ -5,6 +5,7 @@
 #include "discovery/capture/ZvspAdapters.h"
 #include "ipc/BatchSizeSetting.h"
 #include "nvr/NvrControlSettings.h"
+#include "online/FirmwareCatalogue.h"
 
 #include <cstring>
 
@@ -13,6 +14,11 @@ namespace NvrUpgradeSettings {
 QString configPath()
 {
     return AppPaths::filePath(QStringLiteral("config.cfg"));
+}
+
+QString firmwareFolder()
+{
+    return FirmwareCatalogue::firmwareFolder(QStringLiteral("NVR"));
 }
 
 int maxCount(const QString& configPath)

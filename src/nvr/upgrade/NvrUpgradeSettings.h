@@ -12,6 +12,8 @@ namespace NvrUpgradeSettings {
 constexpr int kDefaultMaxCount = 15;
 
 QString configPath();
+// Where the chooser starts: "Kestrix Tools Files/NVR Firmwares", made when missing.
+QString firmwareFolder();
 // "NvrUpgrade/MAXCOUNT": at most this many recorders at once; a missing or non-positive value becomes
 // 15 and is written back.
 int maxCount(const QString& configPath);
