@@ -1,6 +1,7 @@
 #include "SimCameraHttp.h"
 
 #include "SimFirmwareImage.h"
+#include "base/JsonText.h"
 #include "sdk/DeviceActions.h"
 #include "sdk/DigestAuth.h"
 
@@ -22,7 +23,9 @@ QUrlQuery queryOf(const SimHttpHead& head)
 
 QJsonObject jsonOf(const QByteArray& body)
 {
-    return QJsonDocument::fromJson(body).object();
+    QJsonObject object;
+    JsonText::parseObject(body, object);
+    return object;
 }
 
 SimHttpReply json(const QJsonObject& object)
