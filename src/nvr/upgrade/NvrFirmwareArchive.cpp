@@ -48,7 +48,7 @@ Result unpackCurrent(unzFile zip, const QString& entry, const QString& target, q
         unzCloseCurrentFile(zip);
         return fail(Status::WriteFailed, out.errorString());
     }
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(std::size_t(256) * 1024);
     qint64 total = 0;
     for (;;) {
         const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
