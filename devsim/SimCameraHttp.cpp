@@ -104,7 +104,7 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         state.inf.insert(QStringLiteral("fisheye_correct"), QStringLiteral("0"));
         state.inf.insert(QStringLiteral("fisheye_display"), QStringLiteral("0"));
         state.inf.insert(QStringLiteral("fisheye_mount"), QStringLiteral("0"));
-        state.inf.insert(QStringLiteral("rtsp_port"), QStringLiteral("554"));
+        state.inf.insert(QStringLiteral("rtsp_port"), QString::number(device.rtspPort));
         for (int stream = 0; stream < 3; ++stream) {
             const QString index = QString::number(stream);
             state.inf.insert(QStringLiteral("media_profile_resolution_width_") + index,
@@ -126,9 +126,9 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         state.inf.insert(QStringLiteral("imaging_settings_osd_text_string"), device.name);
         state.settings.insert(QStringLiteral("audio/0"),
                               QJsonObject{{QStringLiteral("present"), 1}, {QStringLiteral("enabled"), 1}});
-        state.settings.insert(
-            QStringLiteral("ports/0"),
-            QJsonObject{{QStringLiteral("httpPort"), device.httpPort}, {QStringLiteral("rtspPort"), 554}});
+        state.settings.insert(QStringLiteral("ports/0"),
+                              QJsonObject{{QStringLiteral("httpPort"), device.httpPort},
+                                          {QStringLiteral("rtspPort"), device.rtspPort}});
         for (int stream = 0; stream < 3; ++stream)
             state.settings.insert(QStringLiteral("frameRate/%1").arg(stream),
                                   QJsonObject{{QStringLiteral("maxFrameRate"), stream == 0 ? 30 : 25}});
@@ -390,8 +390,9 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         state.dhcp = request.value(QLatin1String("enabled")).toBool();
         break;
     case Id::StreamUrl:
-        reply.insert(QStringLiteral("url"), QStringLiteral("rtsp://%1:554/stream%2")
+        reply.insert(QStringLiteral("url"), QStringLiteral("rtsp://%1:%2/stream%3")
                                                 .arg(sim.ip)
+                                                .arg(sim.rtspPort)
                                                 .arg(request.value(QLatin1String("stream")).toInt()));
         break;
     case Id::Capabilities:

@@ -3,6 +3,7 @@
 #include "FloodSender.h"
 #include "HttpDeviceServer.h"
 #include "NvrRecoveryListener.h"
+#include "RtspDeviceServer.h"
 #include "SimFirmwareImage.h"
 #include "SimFleet.h"
 
@@ -213,6 +214,11 @@ int main(int argc, char** argv)
         http.followAddressChanges();
     NvrRecoveryListener recovery(server.fleet());
     if (!recovery.open(error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
+    RtspDeviceServer rtsp(server.fleet());
+    if (!rtsp.open(error)) {
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
