@@ -3,6 +3,8 @@
 #include "CliCommand.h"
 #include "CliDiscovery.h"
 #include "CliSecretInput.h"
+#include "NvrRecorderFinder.h"
+#include "NvrUpgradeCommand.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
 #include "discovery/DiscoveryService.h"
@@ -27,11 +29,18 @@ void printUsage(QTextStream& stream)
         << "Usage: kestrix-cli nvr search [--json | --csv] [--adapter NAME] [--wait SECONDS]\n"
            "       kestrix-cli nvr reboot|reset (--mac MAC ... | --all) [--user U] [--json]\n"
            "       kestrix-cli nvr set-time (--mac MAC ... | --all) [--time ISO-8601] [--user U] [--json]\n"
-           "                   [--adapter NAME] [--wait SECONDS]\n\n"
+           "                   [--adapter NAME] [--wait SECONDS]\n";
+    printNvrUpgradeUsage(stream);
+    stream
+        << "\n"
            "search lists every recorder found by discovery or by the recorders' own raw-Ethernet\n"
            "protocol, one row per recorder. reboot, reset and set-time address recorders by MAC over that\n"
            "protocol (--all: every recorder found within --wait seconds, default 5); set-time sends this\n"
            "computer's time unless --time gives another. The password is read from standard input.\n"
+           "upgrade sends one firmware file (\".bin\", or a \".zip\" holding it) to recorders by MAC through "
+           "the\n"
+           "recorder library, or the recovery upload for recorders that refuse its login; --max bounds how\n"
+           "many run at once (default NvrUpgrade/MAXCOUNT of config.cfg).\n"
            "Exit codes: 0 every recorder succeeded, 1 any failed or nothing could be sent, 2 wrong usage.\n";
 }
 
@@ -44,13 +53,6 @@ struct Options
     QDateTime time = QDateTime::currentDateTime();
     bool csv = false;
     CliDiscovery::CommonOptions common;
-};
-
-struct Recorder
-{
-    ZvNvrCtrl record;
-    bool byDiscovery = false;
-    bool byControl = false;
 };
 
 // Only the adapters named on the command line, when any are.
@@ -80,7 +82,8 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
     const QStringList actions = {QStringLiteral("search"), QStringLiteral("reboot"), QStringLiteral("reset"),
                                  QStringLiteral("set-time")};
     if (args.isEmpty() || !actions.contains(args.first()))
-        return cliStop(context, CliUsage, QStringLiteral("give one of search, reboot, reset, set-time"));
+        return cliStop(context, CliUsage,
+                       QStringLiteral("give one of search, reboot, reset, set-time, upgrade"));
     options.action = args.first();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -126,41 +129,6 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
         return cliStop(context, CliUsage,
                        QStringLiteral("no such network adapter: ") + unknown.join(QStringLiteral(", ")));
     return CliOk;
-}
-
-// Both discovery paths at once: discovery's recorder search and the control protocol's own search.
-// Stops early once every wanted MAC is found.
-QMap<QString, Recorder> findRecorders(NvrControlSession& session, const Options& options,
-                                      const QStringList& wanted)
-{
-    QMap<QString, Recorder> found;
-    DiscoveryService discovery;
-    discovery.setAdapterNames(options.common.adapters);
-    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[ZvMac::normalized(nvr.mac())];
-        recorder.record = nvr;
-        recorder.record.setMac(ZvMac::normalized(nvr.mac()));
-        recorder.byDiscovery = true;
-    });
-    QObject::connect(&session, &NvrControlSession::recorderFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[nvr.mac()];
-        if (!recorder.byDiscovery)
-            recorder.record = nvr;
-        recorder.byControl = true;
-    });
-    discovery.start();
-    if (session.isStarted())
-        session.search();
-    CliDiscovery::waitUntil(
-        [&] {
-            return !wanted.isEmpty() && std::all_of(wanted.cbegin(), wanted.cend(),
-                                                    [&](const QString& mac) { return found.contains(mac); });
-        },
-        options.common.waitMs);
-    discovery.stop();
-    QCoreApplication::processEvents();
-    QObject::disconnect(&session, &NvrControlSession::recorderFound, &discovery, nullptr);
-    return found;
 }
 
 QString via(const Recorder& recorder)
@@ -220,7 +188,8 @@ int runBatch(NvrControlSession& session, const Options& options, CliContext& con
     const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "Recorder password: ");
     if (!password)
         return cliStop(context, CliUsage, QString::fromLatin1(CliSecretInput::kNulRefused));
-    const QMap<QString, Recorder> found = findRecorders(session, options, options.macs);
+    const QMap<QString, Recorder> found =
+        findRecorders(&session, options.common.adapters, options.macs, options.common.waitMs);
     QList<NvrBatchTarget> targets;
     const QStringList macs = options.all ? QStringList(found.keys()) : options.macs;
     for (const QString& mac : macs)
@@ -268,6 +237,12 @@ int runNvr(const QStringList& args, CliContext& context)
         printUsage(context.out);
         return CliOk;
     }
+    if (!args.isEmpty() && args.first() == QLatin1String("upgrade")) {
+        const int upgraded = runNvrUpgrade(args.mid(1), context);
+        if (upgraded == CliUsage)
+            printUsage(context.err);
+        return upgraded;
+    }
     Options options;
     const int parsed = parseArguments(args, options, context);
     if (parsed != CliOk) {
@@ -282,7 +257,8 @@ int runNvr(const QStringList& args, CliContext& context)
     if (options.action == QLatin1String("search")) {
         if (!started)
             context.err << "kestrix-cli nvr: the recorders' own search is off: " << reason << '\n';
-        printRecorders(findRecorders(session, options, {}), options, context);
+        printRecorders(findRecorders(&session, options.common.adapters, {}, options.common.waitMs), options,
+                       context);
         return CliOk;
     }
     // Without raw frames no request can reach a recorder: say why now instead of waiting for time-outs.

@@ -464,6 +464,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
             values.insert(it.key(), it.value());
         break;
     }
+    case Id::SetCameraAddresses:
+        // The addresses are in the record of what the recorder received.
+        if (sim.type != SimDevice::Type::Nvr)
+            return json({{QStringLiteral("result"), 1}});
+        break;
     case Id::Reboot:
     case Id::Reset:
     case Id::Upgrade:

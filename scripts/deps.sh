@@ -22,7 +22,8 @@ run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
 # The package test: dpkg-dev (dpkg-shlibdeps for cpack), libcap2-bin (setcap, getcap), desktop-file-utils,
 # appstream (appstreamcli) and lintian.
-# python3 and apt (apt-cache): scripts/check-deps. sqlite3: builds the camera log databases of the tests.
+# python3 and apt (apt-cache): scripts/check-deps; python3 also writes the test firmware archives.
+# sqlite3: builds the camera log databases of the tests.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth sqlite3
            gnome-keyring dbus dbus-x11 libsecret-tools python3 apt
            dpkg-dev libcap2-bin desktop-file-utils appstream lintian)

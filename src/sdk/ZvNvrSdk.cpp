@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "OwnProtocolBackend.h"
 #include "SdkRuntime.h"
+#include "ZvNvrSession.h"
 
 #include <QString>
 #include <cstring>
@@ -45,12 +46,17 @@ int lastErrorOf(CameraLoginError error)
 
 template <typename Operation> int withSession(int handle, Operation operation)
 {
-    const std::shared_ptr<SdkRuntime> current = g_runtime.current();
-    const std::shared_ptr<CameraSession> session = current ? current->sessions.find(handle) : nullptr;
+    const std::shared_ptr<CameraSession> session = zvNvrSession(handle);
     return session ? operation(*session) : kCameraFailed;
 }
 
 } // namespace
+
+std::shared_ptr<CameraSession> zvNvrSession(int handle)
+{
+    const std::shared_ptr<SdkRuntime> current = g_runtime.current();
+    return current ? current->sessions.find(handle) : nullptr;
+}
 
 void ZvNvrSdkSetup::init(std::unique_ptr<CameraBackend> backend, int sessionCapacity)
 {

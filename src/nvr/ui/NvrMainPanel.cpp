@@ -6,6 +6,8 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
 #include "nvr/NvrControlSettings.h"
+#include "nvr/ui/NvrTableColumn.h"
+#include "nvr/ui/NvrUpgradePanel.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
@@ -35,35 +37,20 @@ enum Column
     OrderColumn
 };
 
-DeviceColumn column(DeviceColumn::Kind kind, int headerId, const char* header, const char* sample,
-                    int width = 60)
-{
-    DeviceColumn c;
-    c.kind = kind;
-    c.headerId = headerId;
-    c.headerText = QString::fromLatin1(header);
-    c.sample = QString::fromLatin1(sample);
-    c.width = width;
-    const bool special = kind != DeviceColumn::Kind::Text;
-    c.sortable = !special || kind == DeviceColumn::Kind::Order;
-    c.searchable = !special;
-    return c;
-}
-
 DeviceTableLayout recorderLayout()
 {
     DeviceTableLayout layout;
     layout.logTag = QStringLiteral("[NVR]");
-    layout.columns = {column(DeviceColumn::Kind::Check, 0, "", "", 30),
-                      column(DeviceColumn::Kind::Number, 20065, "No.", "000", 40),
-                      column(DeviceColumn::Kind::Text, 20000, "Device Name", "Recorder-Lobby-01"),
-                      column(DeviceColumn::Kind::Text, 20002, "IP", "198.18.255.255"),
-                      column(DeviceColumn::Kind::Text, 20001, "MAC", "AA:BB:CC:00:11:22"),
-                      column(DeviceColumn::Kind::Text, 20006, "Model", "KX-N1608-P"),
-                      column(DeviceColumn::Kind::Text, 20007, "Version", "V4.2.1 build 230101"),
-                      column(DeviceColumn::Kind::Text, 20003, "Port", "65535"),
-                      column(DeviceColumn::Kind::Result, 990834, "Result", "Failed: timed out", 90),
-                      column(DeviceColumn::Kind::Order, 0, "", "", 0)};
+    layout.columns = {nvrTableColumn(DeviceColumn::Kind::Check, 0, "", "", 30),
+                      nvrTableColumn(DeviceColumn::Kind::Number, 20065, "No.", "000", 40),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20000, "Device Name", "Recorder-Lobby-01"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20002, "IP", "198.18.255.255"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20001, "MAC", "AA:BB:CC:00:11:22"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20006, "Model", "KX-N1608-P"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20007, "Version", "V4.2.1 build 230101"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20003, "Port", "65535"),
+                      nvrTableColumn(DeviceColumn::Kind::Result, 990834, "Result", "Failed: timed out", 90),
+                      nvrTableColumn(DeviceColumn::Kind::Order, 0, "", "", 0)};
     layout.keyColumn = MacColumn;
     layout.addressColumn = AddressColumn;
     layout.portColumn = PortColumn;
@@ -101,6 +88,8 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
         QWidget* page = nullptr;
         if (index == 0) {
             page = buildControlPage();
+        } else if (index == kUpgradePage) {
+            page = buildUpgradePage();
         } else {
             auto* label = new QLabel(m_stack);
             label->setObjectName(QStringLiteral("pagePlaceholder"));
@@ -131,6 +120,18 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
 }
 
 NvrMainPanel::~NvrMainPanel() = default;
+
+QWidget* NvrMainPanel::buildUpgradePage()
+{
+    m_upgradePanel = new NvrUpgradePanel([this] { return NvrLogin{m_user, m_password}; }, m_stack);
+    connect(this, &NvrMainPanel::insertNvrItem, m_upgradePanel, &NvrUpgradePanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_upgradePanel, &NvrUpgradePanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_upgradePanel, &NvrUpgradePanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_upgradePanel, &NvrUpgradePanel::searchItem);
+    connect(m_upgradePanel, &NvrUpgradePanel::rebootBatch, this, &NvrMainPanel::nvrRebootBatch);
+    connect(m_upgradePanel, &NvrUpgradePanel::resetBatch, this, &NvrMainPanel::nvrResetBatch);
+    return m_upgradePanel;
+}
 
 QWidget* NvrMainPanel::buildControlPage()
 {
@@ -193,6 +194,7 @@ void NvrMainPanel::retranslate()
     m_timeButton->setText(langText(990969, QStringLiteral("Set Time")));
     m_table->retranslate();
     m_log->retranslate();
+    m_upgradePanel->retranslate();
 }
 
 void NvrMainPanel::setCurrentPage(int nIndex)

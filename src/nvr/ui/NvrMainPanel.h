@@ -12,6 +12,7 @@
 
 class DeviceTable;
 class DiscoveryService;
+class NvrUpgradePanel;
 class OperationLogView;
 class QPushButton;
 class QStackedWidget;
@@ -37,6 +38,7 @@ public:
     OperationLogView* operationLog() const { return m_log; }
     NvrControlSession* session() const { return m_session; }
     QList<ZvNvrCtrl> recorders() const { return m_recorders.values(); }
+    NvrUpgradePanel* upgradePanel() const { return m_upgradePanel; }
     // Replaces the modal boxes (tests, scripted screenshots): title, text, failure.
     void setMessageSink(std::function<void(const QString&, const QString&, bool)> sink)
     {
@@ -69,7 +71,9 @@ signals:
     void updateSysTimeDone(bool bIsSuccess);
 
 private:
+    static constexpr int kUpgradePage = 2;
     QWidget* buildControlPage();
+    QWidget* buildUpgradePage();
     void addRecorder(const ZvNvrCtrl& nvr);
     void runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time = NvrSystemTime());
     void onBatchLine(const NvrBatchLine& line);
@@ -81,6 +85,7 @@ private:
     QHash<int, QWidget*> m_pages;
     DeviceTable* m_table = nullptr;
     OperationLogView* m_log = nullptr;
+    NvrUpgradePanel* m_upgradePanel = nullptr;
     QPushButton* m_rebootButton = nullptr;
     QPushButton* m_resetButton = nullptr;
     QPushButton* m_timeButton = nullptr;
