@@ -308,9 +308,9 @@ HttpSdkReply MyHttpSdk::jsonRequest(const QString& user, const QString& password
 }
 
 HttpSdkReply MyHttpSdk::setVideoGeneral(const QString& user, const QString& password, const QString& address,
-                                        const QJsonObject& streamList) const
+                                        int port, const QJsonObject& streamList) const
 {
-    return jsonRequest(user, password, address, 0, "set.video.general", "POST",
+    return jsonRequest(user, password, address, port, "set.video.general", "POST",
                        QJsonObject{{QStringLiteral("streamList"), streamList}});
 }
 

@@ -100,7 +100,7 @@ public:
 
     // JSON operations of the stream, preview and scene pages on the camera's HTTP port.
     HttpSdkReply setVideoGeneral(const QString& user, const QString& password, const QString& address,
-                                 const QJsonObject& streamList) const;
+                                 int port, const QJsonObject& streamList) const;
     // The scene operations go to the port the device record carries: a camera whose web server was moved
     // off port 80 is still reached.
     HttpSdkReply getSceneSetting(const QString& user, const QString& password, const QString& address,

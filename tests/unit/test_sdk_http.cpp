@@ -169,12 +169,7 @@ TEST(MyHttpSdk, SendsTheCgiRoutesWithAHeaderAndOneValuePerParameter)
                                     QStringLiteral("a&action=set.system.reset")}})
                     .ok());
     EXPECT_TRUE(
-        sdk.getDataWithHeaders(
-               server.origin() + "/cgi-bin/operator/operator.cgi?action=set.video.general&format=json",
-               QJsonObject{
-                   {QStringLiteral("Authorization"),
-                    QString::fromLatin1(MyHttpSdk::basicAuthorization(QStringLiteral("admin"), password))}},
-               "POST", "{\"streamList\":{}}")
+        sdk.setVideoGeneral(QStringLiteral("admin"), password, QStringLiteral("127.0.0.1"), server.port(), {})
             .ok());
 
     const QList<QByteArray> requests = server.requests();
@@ -193,6 +188,7 @@ TEST(MyHttpSdk, SendsTheCgiRoutesWithAHeaderAndOneValuePerParameter)
     }
     EXPECT_EQ(headLines(requests[2]).first().trimmed(),
               "POST /cgi-bin/operator/operator.cgi?action=set.video.general&format=json HTTP/1.1");
+    EXPECT_TRUE(hasLine(requests[2], "Host: 127.0.0.1:" + QByteArray::number(server.port())));
     EXPECT_TRUE(hasLine(requests[2], "Content-Type: application/json"));
     EXPECT_TRUE(hasLine(requests[2], "Authorization: Basic YWRtaW46cEB4L3k6eiM="));
     EXPECT_TRUE(requests[2].endsWith("\r\n\r\n{\"streamList\":{}}"));
