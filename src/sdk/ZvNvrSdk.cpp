@@ -4,7 +4,9 @@
 #include "HttpClient.h"
 #include "OwnProtocolBackend.h"
 #include "SdkRuntime.h"
+#include "ZvNvrSession.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <cstring>
 
@@ -45,12 +47,17 @@ int lastErrorOf(CameraLoginError error)
 
 template <typename Operation> int withSession(int handle, Operation operation)
 {
-    const std::shared_ptr<SdkRuntime> current = g_runtime.current();
-    const std::shared_ptr<CameraSession> session = current ? current->sessions.find(handle) : nullptr;
+    const std::shared_ptr<CameraSession> session = zvNvrSession(handle);
     return session ? operation(*session) : kCameraFailed;
 }
 
 } // namespace
+
+std::shared_ptr<CameraSession> zvNvrSession(int handle)
+{
+    const std::shared_ptr<SdkRuntime> current = g_runtime.current();
+    return current ? current->sessions.find(handle) : nullptr;
+}
 
 void ZvNvrSdkSetup::init(std::unique_ptr<CameraBackend> backend, int sessionCapacity)
 {
@@ -128,6 +135,9 @@ int Zv_Nvr_Sdk_GetSystemInfo(int handle, Zv_Nvr_SystemInfo* info)
         copySdkText(info->interfaceVersion, sizeof info->interfaceVersion, read.interfaceVersion);
         copySdkText(info->serial, sizeof info->serial, read.serial);
         copySdkText(info->name, sizeof info->name, read.name);
+        QJsonObject status;
+        if (s.settings(CameraSettingsGroup::RecorderStatus, 0, status) == kCameraOk)
+            copySdkText(info->upTime, sizeof info->upTime, status.value(QLatin1String("uptime")).toString());
         return read.model.isEmpty() && read.firmware.isEmpty() ? static_cast<int>(kCameraFailed)
                                                                : static_cast<int>(kCameraOk);
     });
