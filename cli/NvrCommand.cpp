@@ -2,6 +2,7 @@
 // recorders by MAC over the raw-Ethernet control protocol, with one result per recorder.
 #include "CliCommand.h"
 #include "CliDiscovery.h"
+#include "CliRecorders.h"
 #include "CliSecretInput.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
@@ -27,7 +28,8 @@ void printUsage(QTextStream& stream)
         << "Usage: kestrix-cli nvr search [--json | --csv] [--adapter NAME] [--wait SECONDS]\n"
            "       kestrix-cli nvr reboot|reset (--mac MAC ... | --all) [--user U] [--json]\n"
            "       kestrix-cli nvr set-time (--mac MAC ... | --all) [--time ISO-8601] [--user U] [--json]\n"
-           "                   [--adapter NAME] [--wait SECONDS]\n\n"
+           "                   [--adapter NAME] [--wait SECONDS]\n"
+           "       kestrix-cli nvr modify|status ... (see kestrix-cli nvr modify --help)\n\n"
            "search lists every recorder found by discovery or by the recorders' own raw-Ethernet\n"
            "protocol, one row per recorder. reboot, reset and set-time address recorders by MAC over that\n"
            "protocol (--all: every recorder found within --wait seconds, default 5); set-time sends this\n"
@@ -44,35 +46,6 @@ struct Options
     QDateTime time = QDateTime::currentDateTime();
     bool csv = false;
     CliDiscovery::CommonOptions common;
-};
-
-struct Recorder
-{
-    ZvNvrCtrl record;
-    bool byDiscovery = false;
-    bool byControl = false;
-};
-
-// Only the adapters named on the command line, when any are.
-class NamedAdapterTable final : public ZvspAdapterTable
-{
-public:
-    explicit NamedAdapterTable(QStringList names) : m_names(std::move(names)) {}
-    bool read(QVector<ZvspAdapterTableEntry>& entries) const override
-    {
-        if (!ZvspAdapterTable::system().read(entries))
-            return false;
-        if (!m_names.isEmpty())
-            entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                         [&](const ZvspAdapterTableEntry& e) {
-                                             return !m_names.contains(QString::fromUtf8(e.name));
-                                         }),
-                          entries.end());
-        return true;
-    }
-
-private:
-    QStringList m_names;
 };
 
 int parseArguments(const QStringList& args, Options& options, CliContext& context)
@@ -126,41 +99,6 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
         return cliStop(context, CliUsage,
                        QStringLiteral("no such network adapter: ") + unknown.join(QStringLiteral(", ")));
     return CliOk;
-}
-
-// Both discovery paths at once: discovery's recorder search and the control protocol's own search.
-// Stops early once every wanted MAC is found.
-QMap<QString, Recorder> findRecorders(NvrControlSession& session, const Options& options,
-                                      const QStringList& wanted)
-{
-    QMap<QString, Recorder> found;
-    DiscoveryService discovery;
-    discovery.setAdapterNames(options.common.adapters);
-    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[ZvMac::normalized(nvr.mac())];
-        recorder.record = nvr;
-        recorder.record.setMac(ZvMac::normalized(nvr.mac()));
-        recorder.byDiscovery = true;
-    });
-    QObject::connect(&session, &NvrControlSession::recorderFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[nvr.mac()];
-        if (!recorder.byDiscovery)
-            recorder.record = nvr;
-        recorder.byControl = true;
-    });
-    discovery.start();
-    if (session.isStarted())
-        session.search();
-    CliDiscovery::waitUntil(
-        [&] {
-            return !wanted.isEmpty() && std::all_of(wanted.cbegin(), wanted.cend(),
-                                                    [&](const QString& mac) { return found.contains(mac); });
-        },
-        options.common.waitMs);
-    discovery.stop();
-    QCoreApplication::processEvents();
-    QObject::disconnect(&session, &NvrControlSession::recorderFound, &discovery, nullptr);
-    return found;
 }
 
 QString via(const Recorder& recorder)
@@ -220,7 +158,7 @@ int runBatch(NvrControlSession& session, const Options& options, CliContext& con
     const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "Recorder password: ");
     if (!password)
         return cliStop(context, CliUsage, QString::fromLatin1(CliSecretInput::kNulRefused));
-    const QMap<QString, Recorder> found = findRecorders(session, options, options.macs);
+    const QMap<QString, Recorder> found = findRecorders(session, options.common, options.macs);
     QList<NvrBatchTarget> targets;
     const QStringList macs = options.all ? QStringList(found.keys()) : options.macs;
     for (const QString& mac : macs)
@@ -238,32 +176,13 @@ int runBatch(NvrControlSession& session, const Options& options, CliContext& con
         return cliStop(context, CliFailed, refused);
     CliDiscovery::waitUntil([&] { return !session.isRunning(kind); }, kBatchWaitMs);
 
-    QJsonArray results;
-    int failed = 0;
-    for (const NvrBatchLine& line : qAsConst(lines)) {
-        failed += line.failure ? 1 : 0;
-        results.append(QJsonObject{{QStringLiteral("mac"), line.mac},
-                                   {QStringLiteral("result"), line.result},
-                                   {QStringLiteral("ok"), !line.failure},
-                                   {QStringLiteral("message"), line.text}});
-        if (!context.json)
-            (line.failure ? context.err : context.out) << line.text << '\n';
-    }
-    const int code = failed == 0 && lines.size() == targets.size() ? CliOk : CliFailed;
-    const QString summary = lines.isEmpty() ? QString() : lines.constLast().summaryText;
-    if (context.json)
-        context.out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), code == CliOk},
-                                                 {QStringLiteral("exitCode"), code},
-                                                 {QStringLiteral("summary"), summary},
-                                                 {QStringLiteral("results"), results}})
-                           .toJson(QJsonDocument::Indented);
-    else
-        context.out << summary << '\n';
-    return code;
+    return reportBatch(lines, targets.size(), context);
 }
 
 int runNvr(const QStringList& args, CliContext& context)
 {
+    if (!args.isEmpty() && isNvrNetworkAction(args.first()))
+        return runNvrNetwork(args, context);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         printUsage(context.out);
         return CliOk;
@@ -282,7 +201,7 @@ int runNvr(const QStringList& args, CliContext& context)
     if (options.action == QLatin1String("search")) {
         if (!started)
             context.err << "kestrix-cli nvr: the recorders' own search is off: " << reason << '\n';
-        printRecorders(findRecorders(session, options, {}), options, context);
+        printRecorders(findRecorders(session, options.common, {}), options, context);
         return CliOk;
     }
     // Without raw frames no request can reach a recorder: say why now instead of waiting for time-outs.

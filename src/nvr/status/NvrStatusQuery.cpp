@@ -32,11 +32,6 @@ QString failedText(const QString& target)
     return langText(111014, QStringLiteral("[ %1 ] fail to login.")).arg(target);
 }
 
-QString successText(const QString& target)
-{
-    return langText(111015, QStringLiteral("[ %1 ] login success.")).arg(target);
-}
-
 QString connectionErrorText()
 {
     return NvrStatusQuery::clientInitText(kSdkClientConnectError);
@@ -70,7 +65,7 @@ void runClient(const NvrStatusTarget& target, const NvrStatusLogin& login, NvrSt
         events.logMessage(failedText(target.address));
         return;
     }
-    events.logMessage(successText(target.address));
+    events.logMessage(NvrStatusQuery::loginSuccessText(target.address));
     QVector<Zv_Nvr_IpcEntry> entries;
     reportCameras(target.address, libraries.clientIpcList(handle, entries), entries, events);
     sdk_sysinfo info{};
@@ -184,6 +179,11 @@ QString NvrStatusQuery::invalidLoginText()
     return langText(111010, QStringLiteral("invalid usename or password"));
 }
 
+QString NvrStatusQuery::loginSuccessText(const QString& target)
+{
+    return langText(111015, QStringLiteral("[ %1 ] login success.")).arg(target);
+}
+
 QString NvrStatusQuery::inactiveText()
 {
     return langText(32019, QStringLiteral("Inactive"));
@@ -212,7 +212,7 @@ void NvrStatusQuery::run(const NvrStatusTarget& target, const NvrStatusLogin& lo
         events.logMessage(failedText(target.address));
         return;
     }
-    events.logMessage(successText(target.address));
+    events.logMessage(NvrStatusQuery::loginSuccessText(target.address));
     events.changeUptime(target.address, textOf(info.upTime, sizeof info.upTime));
     QVector<Zv_Nvr_IpcEntry> entries;
     reportCameras(target.address, libraries.ipcList(handle, entries), entries, events);

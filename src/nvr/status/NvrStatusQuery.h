@@ -78,6 +78,8 @@ QString clientInitText(int code);
 // "camera: %1 connected: %2".
 QString cameraSummary(int cameras, int connected);
 QString invalidLoginText();
+// "[ %1 ] login success." for the recorder at this address.
+QString loginSuccessText(const QString& target);
 QString inactiveText();
 
 // Runs the whole query on the calling thread.

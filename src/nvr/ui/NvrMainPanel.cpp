@@ -6,6 +6,10 @@
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
 #include "nvr/NvrControlSettings.h"
+#include "nvr/raw/NvrRawCodec.h"
+#include "nvr/ui/NvrNetworkPanel.h"
+#include "nvr/ui/NvrStatusPanel.h"
+#include "nvr/ui/NvrTableColumns.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
@@ -35,35 +39,20 @@ enum Column
     OrderColumn
 };
 
-DeviceColumn column(DeviceColumn::Kind kind, int headerId, const char* header, const char* sample,
-                    int width = 60)
-{
-    DeviceColumn c;
-    c.kind = kind;
-    c.headerId = headerId;
-    c.headerText = QString::fromLatin1(header);
-    c.sample = QString::fromLatin1(sample);
-    c.width = width;
-    const bool special = kind != DeviceColumn::Kind::Text;
-    c.sortable = !special || kind == DeviceColumn::Kind::Order;
-    c.searchable = !special;
-    return c;
-}
-
 DeviceTableLayout recorderLayout()
 {
     DeviceTableLayout layout;
     layout.logTag = QStringLiteral("[NVR]");
-    layout.columns = {column(DeviceColumn::Kind::Check, 0, "", "", 30),
-                      column(DeviceColumn::Kind::Number, 20065, "No.", "000", 40),
-                      column(DeviceColumn::Kind::Text, 20000, "Device Name", "Recorder-Lobby-01"),
-                      column(DeviceColumn::Kind::Text, 20002, "IP", "198.18.255.255"),
-                      column(DeviceColumn::Kind::Text, 20001, "MAC", "AA:BB:CC:00:11:22"),
-                      column(DeviceColumn::Kind::Text, 20006, "Model", "KX-N1608-P"),
-                      column(DeviceColumn::Kind::Text, 20007, "Version", "V4.2.1 build 230101"),
-                      column(DeviceColumn::Kind::Text, 20003, "Port", "65535"),
-                      column(DeviceColumn::Kind::Result, 990834, "Result", "Failed: timed out", 90),
-                      column(DeviceColumn::Kind::Order, 0, "", "", 0)};
+    layout.columns = {nvrTableColumn(DeviceColumn::Kind::Check, 0, "", "", 30),
+                      nvrTableColumn(DeviceColumn::Kind::Number, 20065, "No.", "000", 40),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20000, "Device Name", "Recorder-Lobby-01"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20002, "IP", "198.18.255.255"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20001, "MAC", "AA:BB:CC:00:11:22"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20006, "Model", "KX-N1608-P"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20007, "Version", "V4.2.1 build 230101"),
+                      nvrTableColumn(DeviceColumn::Kind::Text, 20003, "Port", "65535"),
+                      nvrTableColumn(DeviceColumn::Kind::Result, 990834, "Result", "Failed: timed out", 90),
+                      nvrTableColumn(DeviceColumn::Kind::Order, 0, "", "", 0)};
     layout.keyColumn = MacColumn;
     layout.addressColumn = AddressColumn;
     layout.portColumn = PortColumn;
@@ -85,7 +74,8 @@ DeviceRow rowOf(const ZvNvrCtrl& nvr)
 
 } // namespace
 
-NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrControlSession* session)
+NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrControlSession* session,
+                           const Clock* clock)
     : QWidget(parent), m_session(session), m_discovery(discovery)
 {
     setObjectName(QStringLiteral("NvrMainPanel"));
@@ -97,23 +87,27 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     }
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("nvrStackedWidget"));
-    for (int index = 0; index <= 5; ++index) {
-        QWidget* page = nullptr;
-        if (index == 0) {
-            page = buildControlPage();
-        } else {
-            auto* label = new QLabel(m_stack);
-            label->setObjectName(QStringLiteral("pagePlaceholder"));
-            label->setAlignment(Qt::AlignCenter);
-            label->setWordWrap(true);
-            page = label;
-        }
-        m_pages.insert(index, page);
-        m_stack->addWidget(page);
+    m_log = new OperationLogView(QStringLiteral("NVR"), this);
+    m_network = new NvrNetworkPanel(clock ? *clock : Clock::system(), m_stack);
+    m_status = new NvrStatusPanel(m_stack);
+    const QList<QWidget*> pages = {m_network,
+                                   buildControlPage(),
+                                   placeholderPage("pageNvrUpgrade"),
+                                   m_status,
+                                   placeholderPage("pageNvrOem"),
+                                   placeholderPage("pageNvrMacsn")};
+    for (int index = 0; index < pages.size(); ++index) {
+        m_pages.insert(index, pages[index]);
+        m_stack->addWidget(pages[index]);
     }
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(m_stack);
+    splitter->addWidget(m_log);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_stack);
+    box->addWidget(splitter);
 
     connect(this, &NvrMainPanel::sig_LOG, m_log, &OperationLogView::appendLog);
     connect(this, &NvrMainPanel::showMessage, this,
@@ -122,11 +116,26 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     connect(m_session, &NvrControlSession::batchLine, this, &NvrMainPanel::onBatchLine);
     connect(m_session, &NvrControlSession::logMessage, this,
             [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
+    connect(this, &NvrMainPanel::insertNvrItem, m_network, &NvrNetworkPanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_network, &NvrNetworkPanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_network, &NvrNetworkPanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_network, &NvrNetworkPanel::searchItem);
+    connect(this, &NvrMainPanel::nvrModifyFinished, m_network, &NvrNetworkPanel::modifyFinished);
+    connect(m_network, &NvrNetworkPanel::modifyBatch, this, &NvrMainPanel::nvrModifyBatch);
+    connect(m_network, &NvrNetworkPanel::LogMessage, this,
+            [this](const QString& text) { emit sig_LOG(text, false, QString(), true); });
+    connect(this, &NvrMainPanel::insertNvrItem, m_status, &NvrStatusPanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_status, &NvrStatusPanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_status, &NvrStatusPanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_status, &NvrStatusPanel::searchItem);
+    connect(m_status, &NvrStatusPanel::LogMessage, this,
+            [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
     if (m_discovery)
         connect(m_discovery, &DiscoveryService::nvrFound, this, &NvrMainPanel::addRecorder);
     QString reason;
     if (!m_session->isStarted() && !m_session->start(&reason))
         emit sig_LOG(reason, true, QString(), true);
+    on_userChanged(m_user);
     retranslate();
 }
 
@@ -135,9 +144,8 @@ NvrMainPanel::~NvrMainPanel() = default;
 QWidget* NvrMainPanel::buildControlPage()
 {
     auto* page = new QWidget(m_stack);
-    page->setObjectName(QStringLiteral("pageNvrNetwork"));
+    page->setObjectName(QStringLiteral("pageNvrSetting"));
     m_table = new DeviceTable(recorderLayout(), page);
-    m_log = new OperationLogView(QStringLiteral("NVR"), page);
     m_rebootButton = new QPushButton(page);
     m_resetButton = new QPushButton(page);
     m_timeButton = new QPushButton(page);
@@ -165,20 +173,20 @@ QWidget* NvrMainPanel::buildControlPage()
     buttons->addWidget(m_resetButton);
     buttons->addWidget(m_timeButton);
     buttons->addStretch();
-    auto* top = new QWidget(page);
-    auto* topBox = new QVBoxLayout(top);
-    topBox->setContentsMargins(0, 0, 0, 0);
-    topBox->addLayout(buttons);
-    topBox->addWidget(m_table);
-    auto* splitter = new QSplitter(Qt::Vertical, page);
-    splitter->addWidget(top);
-    splitter->addWidget(m_log);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(splitter);
+    box->addLayout(buttons);
+    box->addWidget(m_table);
     return page;
+}
+
+QWidget* NvrMainPanel::placeholderPage(const char* objectName)
+{
+    auto* label = new QLabel(m_stack);
+    label->setObjectName(QLatin1String(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
 }
 
 void NvrMainPanel::retranslate()
@@ -192,6 +200,8 @@ void NvrMainPanel::retranslate()
     m_resetButton->setText(langText(990968, QStringLiteral("Reset")));
     m_timeButton->setText(langText(990969, QStringLiteral("Set Time")));
     m_table->retranslate();
+    m_network->retranslate();
+    m_status->retranslate();
     m_log->retranslate();
 }
 
@@ -221,11 +231,15 @@ void NvrMainPanel::on_searchTextChanged(const QString& sSearch)
 void NvrMainPanel::on_passwordChanged(const QString& passwd)
 {
     m_password = passwd;
+    m_network->setCredentials(m_user, m_password);
+    m_status->setCredentials(m_user, m_password);
 }
 
 void NvrMainPanel::on_userChanged(const QString& user)
 {
     m_user = user;
+    m_network->setCredentials(m_user, m_password);
+    m_status->setCredentials(m_user, m_password);
 }
 
 void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
@@ -233,6 +247,9 @@ void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
     ZvNvrCtrl nvr = found;
     nvr.setMac(ZvMac::normalized(found.mac()));
     const bool known = m_recorders.contains(nvr.mac());
+    // The control protocol's search does not say whether a recorder is activated: discovery does.
+    if (nvr.activeStatus() == NvrRaw::kActivationUnknown && known)
+        nvr.setActiveStatus(m_recorders.value(nvr.mac()).activeStatus());
     m_recorders.insert(nvr.mac(), nvr);
     if (known) {
         m_table->updateRow(rowOf(nvr));
@@ -241,6 +258,13 @@ void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
         m_table->insertRow(rowOf(nvr));
         emit insertNvrItem(nvr);
     }
+}
+
+void NvrMainPanel::nvrModifyBatch(const QList<ZvNvrCtrl>& nvrs)
+{
+    const QString refused = m_session->runModify(nvrs, m_user, m_password);
+    if (!refused.isEmpty())
+        showMessageBox(NvrBatchBook::summaryTitle(NvrBatchKind::Modify), refused, true);
 }
 
 void NvrMainPanel::nvrRebootBatch(int nUdppSearchCnt, const QList<QString>& macs)
@@ -283,8 +307,14 @@ void NvrMainPanel::runBatch(NvrBatchKind kind, const QList<QString>& macs, const
 
 void NvrMainPanel::onBatchLine(const NvrBatchLine& line)
 {
-    m_table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
-                        line.failure ? line.text : QString());
+    DeviceTable* table = line.kind == NvrBatchKind::Modify ? m_network->table() : m_table;
+    table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
+                      line.failure ? line.text : QString());
+    if (line.kind == NvrBatchKind::Modify && !line.failure && m_recorders.contains(line.mac)) {
+        // Shown with its old settings until discovery reports it again.
+        m_recorders[line.mac].setOperationState(1);
+        emit updateNvrItem(m_recorders.value(line.mac));
+    }
     emit sig_LOG(line.text, line.failure, line.showsProgress() ? line.progressText() : QString(), true);
     if (!line.finished)
         return;

@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class DeviceTable;
 class DiscoveryService;
+class NvrNetworkPanel;
+class NvrStatusPanel;
 class OperationLogView;
 class QPushButton;
 class QStackedWidget;
@@ -27,13 +30,15 @@ public:
     // Without a session the panel opens one on this computer's adapters; without a discovery service
     // only the control protocol's search fills the list.
     explicit NvrMainPanel(QWidget* parent = nullptr, DiscoveryService* discovery = nullptr,
-                          NvrControlSession* session = nullptr);
+                          NvrControlSession* session = nullptr, const Clock* clock = nullptr);
     ~NvrMainPanel() override;
 
     int currentPage() const { return m_currentPage; }
     QString userName() const { return m_user; }
     QString password() const { return m_password; }
     DeviceTable* recorderTable() const { return m_table; }
+    NvrNetworkPanel* networkPanel() const { return m_network; }
+    NvrStatusPanel* statusPanel() const { return m_status; }
     OperationLogView* operationLog() const { return m_log; }
     NvrControlSession* session() const { return m_session; }
     QList<ZvNvrCtrl> recorders() const { return m_recorders.values(); }
@@ -51,6 +56,7 @@ public slots:
     void on_searchTextChanged(const QString& sSearch);
     void on_passwordChanged(const QString& passwd);
     void on_userChanged(const QString& user);
+    void nvrModifyBatch(const QList<ZvNvrCtrl>& nvrs);
     void nvrRebootBatch(int nUdppSearchCnt, const QList<QString>& macs);
     void nvrResetBatch(int nUdppSearchCnt, const QList<QString>& macs);
     void nvrSetSystemTimeBatch(const QList<QString>& macs, const NvrSystemTime& time);
@@ -70,6 +76,7 @@ signals:
 
 private:
     QWidget* buildControlPage();
+    QWidget* placeholderPage(const char* objectName);
     void addRecorder(const ZvNvrCtrl& nvr);
     void runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time = NvrSystemTime());
     void onBatchLine(const NvrBatchLine& line);
@@ -80,6 +87,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     QHash<int, QWidget*> m_pages;
     DeviceTable* m_table = nullptr;
+    NvrNetworkPanel* m_network = nullptr;
+    NvrStatusPanel* m_status = nullptr;
     OperationLogView* m_log = nullptr;
     QPushButton* m_rebootButton = nullptr;
     QPushButton* m_resetButton = nullptr;
