@@ -1,0 +1,180 @@
+// Recorder readdressing and status against simulated recorders on a LAN of network namespaces: the
+// command line moves a recorder and it answers at its new address, refuses an address another recorder
+// holds, and reads each recorder's login, uptime and cameras (also through the client library); the
+// network page asks before moving a recorder onto an address that answers.
+#include "SimLanChild.h"
+#include "base/Clock.h"
+#include "nvr/ui/NvrMainPanel.h"
+#include "nvr/ui/NvrNetworkPanel.h"
+#include "sdk/ZvNvrSdk.h"
+#include "widgets/ui/DeviceTable.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kChildTimeoutMs = 120000;
+const QString kPassword = QStringLiteral("Secret-123");
+
+QString recorderMac(int index)
+{
+    return QStringLiteral("AA:BB:CC:03:00:%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+}
+
+// .160 answers the library with 8 cameras of which 5 are connected; .161 the same, but only through
+// the client library; .162 refuses both; .163 has another password.
+QByteArray recorderFleet()
+{
+    const QJsonObject http[] = {
+        {{QStringLiteral("cameraCount"), 8}, {QStringLiteral("connectedCount"), 5}},
+        {{QStringLiteral("loginRefused"), true},
+         {QStringLiteral("cameraCount"), 8},
+         {QStringLiteral("connectedCount"), 5}},
+        {{QStringLiteral("loginRefused"), true}, {QStringLiteral("sdkInitCode"), 6}},
+        {},
+    };
+    QJsonArray devices;
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject recorder =
+            SimLanChild::camera(60 + i, true, i == 3 ? QStringLiteral("Other-999") : kPassword);
+        recorder.insert(QStringLiteral("type"), QStringLiteral("NVR"));
+        recorder.insert(QStringLiteral("mac"), recorderMac(i).toLower());
+        recorder.insert(QStringLiteral("model"), QStringLiteral("KX-N1608"));
+        recorder.insert(QStringLiteral("http"), http[i]);
+        devices.append(recorder);
+    }
+    return SimLanChild::fleet(devices);
+}
+
+TestSupport::ProgramRun cli(const QStringList& args)
+{
+    return TestSupport::runProgram(QStringLiteral("kestrix-cli"), QStringList{QStringLiteral("nvr")} + args,
+                                   kPassword.toUtf8() + "\n");
+}
+
+QStringList moveTo(int index, const QString& ip)
+{
+    return {QStringLiteral("modify"),
+            QStringLiteral("--mac"),
+            recorderMac(index),
+            QStringLiteral("--ip"),
+            ip,
+            QStringLiteral("--netmask"),
+            QStringLiteral("255.255.255.0"),
+            QStringLiteral("--gateway"),
+            QStringLiteral("198.18.0.1"),
+            QStringLiteral("--dns"),
+            QStringLiteral("198.18.0.1"),
+            QStringLiteral("--port"),
+            QStringLiteral("80"),
+            QStringLiteral("--name"),
+            QStringLiteral("lobby"),
+            QStringLiteral("--wait"),
+            QStringLiteral("3"),
+            QStringLiteral("--json")};
+}
+
+TEST(NvrNetworkLan, CliStatusReadsLoginUptimeAndCameras)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        return;
+    }
+    const TestSupport::ProgramRun run = cli(
+        {QStringLiteral("status"), QStringLiteral("--json"), QStringLiteral("--wait"), QStringLiteral("3")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    QHash<QString, QJsonObject> byMac;
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(run.out).object().value(QLatin1String("recorders")).toArray())
+        byMac.insert(value.toObject().value(QLatin1String("mac")).toString(), value.toObject());
+    ASSERT_EQ(byMac.size(), 4) << run.out.toStdString();
+    struct Expected
+    {
+        bool login;
+        const char* status;
+        int cameras;
+        int connected;
+    };
+    const Expected expected[] = {{true, "camera: 8 connected: 5", 8, 5},
+                                 {true, "camera: 8 connected: 5", 8, 5},
+                                 {false, "SDK Version too Low", 0, 0},
+                                 {false, "invalid usename or password", 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject r = byMac.value(recorderMac(i));
+        EXPECT_EQ(r.value(QLatin1String("login")).toBool(), expected[i].login) << i;
+        EXPECT_EQ(r.value(QLatin1String("status")).toString(), QLatin1String(expected[i].status)) << i;
+        EXPECT_EQ(r.value(QLatin1String("cameras")).toInt(), expected[i].cameras) << i;
+        EXPECT_EQ(r.value(QLatin1String("connected")).toInt(), expected[i].connected) << i;
+        EXPECT_EQ(r.value(QLatin1String("uptime")).toString().isEmpty(), !expected[i].login) << i;
+    }
+}
+
+TEST(NvrNetworkLan, CliModifyMovesARecorderThatThenAnswersThere)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        return;
+    }
+    const TestSupport::ProgramRun held = cli(moveTo(1, QStringLiteral("198.18.0.162")));
+    EXPECT_EQ(held.exitCode, 1) << held.out.toStdString();
+
+    const TestSupport::ProgramRun moved = cli(moveTo(0, QStringLiteral("198.18.0.170")));
+    ASSERT_EQ(moved.exitCode, 0) << moved.out.toStdString() << moved.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(moved.out).object().value(QLatin1String("summary")).toString(),
+              QStringLiteral("Total: 1   Success: 1  Fail: 0"));
+
+    const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    EXPECT_EQ(devices.value(recorderMac(0)).value(QLatin1String("ip")).toString(),
+              QStringLiteral("198.18.0.170"));
+    EXPECT_EQ(devices.value(recorderMac(0)).value(QLatin1String("name")).toString(), QStringLiteral("lobby"));
+    EXPECT_EQ(devices.value(recorderMac(1)).value(QLatin1String("ip")).toString(),
+              QStringLiteral("198.18.0.161"));
+
+    ASSERT_EQ(Zv_Nvr_Sdk_Init(), 0);
+    const QByteArray password = kPassword.toUtf8();
+    int handle = -1;
+    SimLanChild::waitFor(
+        [&] {
+            handle = Zv_Nvr_Sdk_Login("198.18.0.170", "198.18.0.170", 80, "admin", password.constData());
+            return handle >= 0;
+        },
+        5000);
+    EXPECT_GE(handle, 0) << Zv_Nvr_Sdk_GetLastError();
+}
+
+TEST(NvrNetworkLan, PageAsksBeforeMovingOntoAnAddressThatAnswers)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        return;
+    }
+    NvrMainPanel panel(nullptr, nullptr, nullptr, &Clock::system());
+    panel.setMessageSink([](const QString&, const QString&, bool) {});
+    panel.on_passwordChanged(kPassword);
+    NvrNetworkPanel* page = panel.networkPanel();
+    QStringList asked;
+    page->setPrompt([&](bool question, const QString&, const QString& text) {
+        asked << text;
+        return !question || !text.contains(QLatin1String("IP conflict"));
+    });
+    panel.on_refresh();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return page->table()->modelCount() == 4; }, 10000));
+    page->table()->setRowCheckState(page->table()->rowOfKey(recorderMac(0)), Qt::Checked);
+    const std::pair<const char*, const char*> values[] = {{"deviceNameLineEdit", "lobby"},
+                                                          {"ipLineEdit", "198.18.0.161"},
+                                                          {"portLineEdit", "80"},
+                                                          {"netmaskLineEdit", "255.255.255.0"},
+                                                          {"gatewayLineEdit", "198.18.0.1"},
+                                                          {"dnsLineEdit", "198.18.0.1"}};
+    for (const auto& [name, value] : values)
+        page->findChild<QLineEdit*>(QLatin1String(name))->setText(QLatin1String(value));
+    page->on_modifyButton_clicked();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !asked.isEmpty(); }, 5000));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("IP conflict detected, continue to modify?")});
+    SimLanChild::waitFor([] { return false; }, 500);
+    const QJsonObject control =
+        SimLanChild::devices().value(recorderMac(0)).value(QLatin1String("control")).toObject();
+    EXPECT_TRUE(control.value(QLatin1String("network")).toObject().isEmpty()) << "nothing was sent";
+}
+
+} // namespace
