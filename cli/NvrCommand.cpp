@@ -194,7 +194,7 @@ int runNvr(const QStringList& args, CliContext& context)
         return parsed;
     }
     NamedAdapterTable table(options.common.adapters);
-    NvrControlSession session(CaptureOpener::system(), table, Clock::system());
+    NvrControlSession session(CaptureOpener::promiscuous(), table, Clock::system());
     session.setDeviceText(NvrControlSettings::deviceText());
     QString reason;
     const bool started = session.start(&reason);

@@ -307,7 +307,7 @@ int runNvrNetwork(const QStringList& args, CliContext& context)
     if (!password)
         return cliStop(context, CliUsage, QString::fromLatin1(CliSecretInput::kNulRefused));
     NamedAdapterTable table(options.common.adapters);
-    NvrControlSession session(CaptureOpener::system(), table, Clock::system());
+    NvrControlSession session(CaptureOpener::promiscuous(), table, Clock::system());
     session.setDeviceText(NvrControlSettings::deviceText());
     QString reason;
     const bool started = session.start(&reason);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -71,6 +72,9 @@ void ZvNvrSdkSetup::destroy()
 
 int Zv_Nvr_Sdk_Init()
 {
+    // Two first calls at once must not both set up: the second would drop the first one's sessions.
+    static std::mutex initMutex;
+    const std::lock_guard<std::mutex> lock(initMutex);
     if (!g_runtime.current())
         ZvNvrSdkSetup::init(std::make_unique<OwnProtocolBackend>(HttpClient::shared()),
                             ZvNvrSdkSetup::kDefaultSessionCapacity);

@@ -17,6 +17,12 @@ CaptureOpener& CaptureOpener::system()
     return opener;
 }
 
+CaptureOpener& CaptureOpener::promiscuous()
+{
+    static PcapCaptureOpener opener(true);
+    return opener;
+}
+
 namespace ZvspCaptureFilter {
 
 QString forAdapter(const quint8* adapterMac)

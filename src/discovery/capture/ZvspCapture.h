@@ -49,6 +49,8 @@ public:
     virtual std::unique_ptr<CaptureHandle> open(const QString& deviceName, QString* errorText = nullptr) = 0;
 
     static CaptureOpener& system();
+    // The same, with the adapters in promiscuous mode: for replies addressed to other stations' MACs.
+    static CaptureOpener& promiscuous();
 };
 
 namespace ZvspCaptureFilter {

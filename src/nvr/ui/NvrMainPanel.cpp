@@ -80,7 +80,7 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
 {
     setObjectName(QStringLiteral("NvrMainPanel"));
     if (!m_session) {
-        m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::system(),
+        m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::promiscuous(),
                                                            ZvspAdapterTable::system(), Clock::system());
         m_ownSession->setDeviceText(NvrControlSettings::deviceText());
         m_session = m_ownSession.get();
