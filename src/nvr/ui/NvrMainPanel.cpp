@@ -169,6 +169,7 @@ QWidget* NvrMainPanel::buildControlPage()
     connect(this, &NvrMainPanel::searchNvr, m_table, &DeviceTable::searchItem);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 8);
     buttons->addWidget(m_rebootButton);
     buttons->addWidget(m_resetButton);
     buttons->addWidget(m_timeButton);

@@ -121,27 +121,36 @@ NvrNetworkPanel::NvrNetworkPanel(const Clock& clock, QWidget* parent) : QWidget(
     m_activate->setObjectName(QStringLiteral("activationButton"));
     m_probe = new AddressConflictProbe(m_clock, this);
 
+    m_selectAll = new QPushButton(this);
+    m_selectAll->setObjectName(QStringLiteral("countPushButton"));
     auto* form = new QGridLayout;
     const QList<QWidget*> fields = {m_name, m_ip, m_port, m_netmask, m_gateway, m_dns};
     for (int i = 0; i < fields.size(); ++i) {
         auto* label = new QLabel(this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_labels.append(label);
         form->addWidget(label, i / 3, (i % 3) * 2);
         form->addWidget(fields[i], i / 3, (i % 3) * 2 + 1);
     }
+    form->addWidget(m_sameIp, 0, 6);
     m_ipLabel = m_labels.value(1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_sameIp);
+    buttons->addWidget(m_selectAll);
     buttons->addStretch();
-    buttons->addWidget(m_modify);
     buttons->addWidget(m_export);
     buttons->addWidget(m_activate);
+    buttons->addWidget(m_modify);
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(12, 8, 12, 8);
+    top->addLayout(form);
+    top->addLayout(buttons);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
+    box->addLayout(top);
     box->addWidget(m_table, 1);
-    box->addLayout(form);
-    box->addLayout(buttons);
 
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { onSelectAllCheckBoxClicked(!m_table->allVisibleChecked()); });
     connect(m_modify, &QPushButton::clicked, this, &NvrNetworkPanel::on_modifyButton_clicked);
     connect(m_export, &QPushButton::clicked, this, &NvrNetworkPanel::on_exportBtnClicked);
     connect(m_activate, &QPushButton::clicked, this, &NvrNetworkPanel::on_activateBtnClicked);
@@ -172,6 +181,7 @@ void NvrNetworkPanel::retranslate()
     m_modify->setText(langText(110025, QStringLiteral("Modify")));
     m_export->setText(langText(20064, QStringLiteral("Export Device List")));
     m_activate->setText(langText(20048, QStringLiteral("Activate")));
+    m_selectAll->setText(langText(110017, QStringLiteral("Select All")));
     m_table->retranslate();
 }
 

@@ -81,6 +81,7 @@ private:
     QPushButton* m_modify = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_activate = nullptr;
+    QPushButton* m_selectAll = nullptr;
     QList<QLabel*> m_labels;
     AddressConflictProbe* m_probe = nullptr;
     QList<ZvNvrCtrl> m_pending; // waiting for the probe's answer

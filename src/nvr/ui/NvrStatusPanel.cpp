@@ -104,6 +104,7 @@ NvrStatusPanel::NvrStatusPanel(QWidget* parent, NvrStatusLibraries& libraries)
     });
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 8);
     buttons->addWidget(m_batchButton);
     buttons->addStretch();
     auto* top = new QWidget(this);
