@@ -4,6 +4,7 @@
 // network page asks before moving a recorder onto an address that answers.
 #include "SimLanChild.h"
 #include "base/Clock.h"
+#include "discovery/DiscoveryService.h"
 #include "nvr/ui/NvrMainPanel.h"
 #include "nvr/ui/NvrNetworkPanel.h"
 #include "sdk/ZvNvrSdk.h"
@@ -43,6 +44,18 @@ QByteArray recorderFleet()
         recorder.insert(QStringLiteral("http"), http[i]);
         devices.append(recorder);
     }
+    return SimLanChild::fleet(devices);
+}
+
+// The same four and a fifth recorder, not activated yet.
+QByteArray fleetWithNewRecorder()
+{
+    QJsonObject fleet = QJsonDocument::fromJson(recorderFleet()).object();
+    QJsonArray devices = fleet.value(QLatin1String("devices")).toArray();
+    QJsonObject recorder = SimLanChild::camera(64, false, QString());
+    recorder.insert(QStringLiteral("type"), QStringLiteral("NVR"));
+    recorder.insert(QStringLiteral("mac"), recorderMac(4).toLower());
+    devices.append(recorder);
     return SimLanChild::fleet(devices);
 }
 
@@ -175,6 +188,50 @@ TEST(NvrNetworkLan, PageAsksBeforeMovingOntoAnAddressThatAnswers)
     const QJsonObject control =
         SimLanChild::devices().value(recorderMac(0)).value(QLatin1String("control")).toObject();
     EXPECT_TRUE(control.value(QLatin1String("network")).toObject().isEmpty()) << "nothing was sent";
+}
+
+TEST(NvrNetworkLan, PageActivatesANewRecorder)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(fleetWithNewRecorder(), kChildTimeoutMs);
+        return;
+    }
+    DiscoveryService discovery;
+    discovery.start();
+    NvrMainPanel panel(nullptr, &discovery, nullptr, &Clock::system());
+    QStringList messages;
+    panel.setMessageSink([&](const QString&, const QString& text, bool) { messages << text; });
+    panel.setActivationPasswordPrompt([] { return QStringLiteral("Kx-Secret-2027"); });
+    panel.on_passwordChanged(kPassword);
+    NvrNetworkPanel* page = panel.networkPanel();
+    QStringList asked;
+    page->setPrompt([&](bool, const QString&, const QString& text) {
+        asked << text;
+        return true;
+    });
+    const QString mac = recorderMac(4);
+    const auto status = [&] { return page->table()->cellText(mac, 3); };
+    panel.on_refresh();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return status() == QLatin1String("Inactive"); }, 15000))
+        << status().toStdString();
+
+    page->table()->setRowCheckState(page->table()->rowOfKey(recorderMac(0)), Qt::Checked);
+    page->on_activateBtnClicked();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The activated Camera is not allowed to reactivate.")});
+    page->table()->setRowCheckState(page->table()->rowOfKey(recorderMac(0)), Qt::Unchecked);
+
+    asked.clear();
+    page->table()->setRowCheckState(page->table()->rowOfKey(mac), Qt::Checked);
+    page->on_activateBtnClicked();
+    EXPECT_EQ(asked, QStringList{
+                         QStringLiteral("The NVR password will also be used to activate the PoE channels.")});
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !messages.isEmpty(); }, 20000));
+    EXPECT_EQ(messages.last(), QStringLiteral("Total Activation: 1   Success: 1  Fail: 0"));
+    EXPECT_EQ(status(), QStringLiteral("active"));
+    const QJsonObject device = SimLanChild::devices().value(mac);
+    EXPECT_TRUE(device.value(QLatin1String("active")).toBool());
+    EXPECT_EQ(device.value(QLatin1String("password")).toString(), QStringLiteral("Kx-Secret-2027"));
+    discovery.stop();
 }
 
 } // namespace

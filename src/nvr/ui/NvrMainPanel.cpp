@@ -5,6 +5,8 @@
 #include "base/PageNames.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
+#include "ipc/IpcActivationRun.h"
+#include "ipc/PasswordPolicy.h"
 #include "nvr/NvrControlSettings.h"
 #include "nvr/raw/NvrRawCodec.h"
 #include "nvr/ui/NvrNetworkPanel.h"
@@ -16,6 +18,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -122,6 +125,7 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     connect(this, &NvrMainPanel::searchNvr, m_network, &NvrNetworkPanel::searchItem);
     connect(this, &NvrMainPanel::nvrModifyFinished, m_network, &NvrNetworkPanel::modifyFinished);
     connect(m_network, &NvrNetworkPanel::modifyBatch, this, &NvrMainPanel::nvrModifyBatch);
+    connect(m_network, &NvrNetworkPanel::activateRecorders, this, &NvrMainPanel::activateRecorders);
     connect(m_network, &NvrNetworkPanel::LogMessage, this,
             [this](const QString& text) { emit sig_LOG(text, false, QString(), true); });
     connect(this, &NvrMainPanel::insertNvrItem, m_status, &NvrStatusPanel::insertItem);
@@ -259,6 +263,56 @@ void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
         m_table->insertRow(rowOf(nvr));
         emit insertNvrItem(nvr);
     }
+}
+
+void NvrMainPanel::activateRecorders(const QStringList& macs)
+{
+    const QString title = langText(20048, QStringLiteral("Activate"));
+    if (!m_discovery) {
+        showMessageBox(title,
+                       langText(991005, QStringLiteral("Activation needs the device search, which is off.")),
+                       true);
+        return;
+    }
+    if (m_activation && m_activation->isRunning()) {
+        showMessageBox(title, NvrBatchBook::busyText(), true);
+        return;
+    }
+    const QString password =
+        m_activationPrompt
+            ? m_activationPrompt()
+            : QInputDialog::getText(this, title, langText(991006, QStringLiteral("New password:")),
+                                    QLineEdit::Password);
+    if (password.isEmpty())
+        return;
+    const PasswordPolicy::Verdict verdict =
+        PasswordPolicy::checkPassword(password, PasswordPolicy::Strong, m_user);
+    if (!verdict.ok()) {
+        showMessageBox(title, verdict.message, true);
+        return;
+    }
+    if (!m_activation) {
+        m_activation = new IpcActivationRun(*m_discovery, this);
+        m_activation->setRecorders(true);
+        connect(m_activation, &IpcActivationRun::log, this,
+                [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
+        connect(m_activation, &IpcActivationRun::keyFailure, this,
+                [this, title](const QString& text) { showMessageBox(title, text, true); });
+        connect(m_activation, &IpcActivationRun::settled, this,
+                [this](const QString& mac, bool questions, int result, const QString&) {
+                    if (questions || result != IpcActivationRun::Succeeded || !m_recorders.contains(mac))
+                        return;
+                    m_recorders[mac].setActiveStatus(1);
+                    emit updateNvrItem(m_recorders.value(mac));
+                });
+        connect(m_activation, &IpcActivationRun::activationSummary, this,
+                [this, title](const QString& text, int, int, int failed) {
+                    showMessageBox(title, text, failed > 0);
+                });
+    }
+    ActivationRequest request;
+    request.password = password;
+    m_activation->start(macs, request);
 }
 
 void NvrMainPanel::nvrModifyBatch(const QList<ZvNvrCtrl>& nvrs)

@@ -13,6 +13,7 @@
 class Clock;
 class DeviceTable;
 class DiscoveryService;
+class IpcActivationRun;
 class NvrNetworkPanel;
 class NvrStatusPanel;
 class OperationLogView;
@@ -47,6 +48,11 @@ public:
     {
         m_messageSink = std::move(sink);
     }
+    // Replaces the dialog that asks for the new password of an activation (tests, scripted screenshots).
+    void setActivationPasswordPrompt(std::function<QString()> prompt)
+    {
+        m_activationPrompt = std::move(prompt);
+    }
 
     void retranslate();
 
@@ -80,6 +86,7 @@ private:
     void addRecorder(const ZvNvrCtrl& nvr);
     void runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time = NvrSystemTime());
     void onBatchLine(const NvrBatchLine& line);
+    void activateRecorders(const QStringList& macs);
 
     std::unique_ptr<NvrControlSession> m_ownSession;
     NvrControlSession* m_session = nullptr;
@@ -99,4 +106,6 @@ private:
     QString m_password;
     QString m_search;
     std::function<void(const QString&, const QString&, bool)> m_messageSink;
+    std::function<QString()> m_activationPrompt;
+    IpcActivationRun* m_activation = nullptr;
 };
