@@ -2,6 +2,7 @@
 
 #include "SimFirmwareImage.h"
 #include "SimRecorderHttp.h"
+#include "base/JsonText.h"
 #include "sdk/DeviceActions.h"
 #include "sdk/DigestAuth.h"
 
@@ -23,7 +24,9 @@ QUrlQuery queryOf(const SimHttpHead& head)
 
 QJsonObject jsonOf(const QByteArray& body)
 {
-    return QJsonDocument::fromJson(body).object();
+    QJsonObject object;
+    JsonText::parseObject(body, object);
+    return object;
 }
 
 SimHttpReply json(const QJsonObject& object)

@@ -1,5 +1,6 @@
 #include "base/JsonText.h"
 
+#include <QJsonDocument>
 #include <QSet>
 #include <QVector>
 
@@ -39,4 +40,16 @@ bool JsonText::hasAmbiguousNames(const QByteArray& json)
         }
     }
     return false;
+}
+
+bool JsonText::parseObject(const QByteArray& json, QJsonObject& object)
+{
+    if (hasAmbiguousNames(json))
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    object = document.object();
+    return true;
 }

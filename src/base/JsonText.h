@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 
 namespace JsonText {
 
@@ -8,5 +9,9 @@ namespace JsonText {
 // from this check). Such texts are refused before Qt's JSON reader sees them: it loses memory over
 // repeated names.
 bool hasAmbiguousNames(const QByteArray& json);
+
+// Reads a JSON object from outside input: refused when it is not valid JSON, not an object, or has
+// ambiguous names (see above). On refusal `object` is left alone.
+bool parseObject(const QByteArray& json, QJsonObject& object);
 
 } // namespace JsonText

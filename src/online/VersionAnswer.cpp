@@ -1,8 +1,8 @@
 #include "online/VersionAnswer.h"
 
+#include "base/JsonText.h"
 #include "online/OnlineSettings.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 VersionAnswer parseVersionAnswer(int httpStatus, const QByteArray& body, const ToolsVersion& ownVersion)
@@ -10,10 +10,9 @@ VersionAnswer parseVersionAnswer(int httpStatus, const QByteArray& body, const T
     VersionAnswer answer;
     if (httpStatus != 200)
         return answer;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    QJsonObject object;
+    if (!JsonText::parseObject(body, object))
         return answer;
-    const QJsonObject object = document.object();
     CmsInfo info;
     info.updateState = object.value(QStringLiteral("updateState")).toInt();
     info.softversion = object.value(QStringLiteral("softversion")).toString();

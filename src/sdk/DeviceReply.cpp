@@ -1,6 +1,6 @@
 #include "DeviceReply.h"
 
-#include <QJsonDocument>
+#include "base/JsonText.h"
 
 int DeviceReply::parse(const HttpResponse& response, QJsonObject* replyOut)
 {
@@ -10,11 +10,9 @@ int DeviceReply::parse(const HttpResponse& response, QJsonObject* replyOut)
         return kCameraUnreachable;
     if (response.status != 200)
         return kCameraRefused;
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    QJsonObject reply;
+    if (!JsonText::parseObject(response.body, reply))
         return kCameraFailed;
-    const QJsonObject reply = document.object();
     if (replyOut)
         *replyOut = reply;
     const QJsonValue result = reply.value(QLatin1String("result"));

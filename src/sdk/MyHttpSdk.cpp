@@ -2,6 +2,7 @@
 
 #include "HttpClient.h"
 #include "InfReply.h"
+#include "base/JsonText.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -242,8 +243,9 @@ HttpSdkReply MyHttpSdk::getSystemInformation(const QString& user, const QString&
 {
     HttpSdkReply reply = getData(user, password, address, port,
                                  "/cgi-bin/admin/admin.cgi?action=get.system.information&format=json");
-    const QJsonValue count =
-        QJsonDocument::fromJson(reply.body).object().value(QLatin1String("updatePartCnt"));
+    QJsonObject information;
+    JsonText::parseObject(reply.body, information);
+    const QJsonValue count = information.value(QLatin1String("updatePartCnt"));
     updatePartCount = count.isDouble() ? count.toInt() : -1;
     return reply;
 }

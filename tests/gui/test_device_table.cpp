@@ -166,6 +166,29 @@ TEST(DottedComparison, OrdersByNumericParts)
     }
 }
 
+// Address cells keep a number to sort by; it must order exactly as the text comparison does, and
+// exist only where it can.
+TEST(DottedComparison, SortKeysOrderAsTheTextsDo)
+{
+    const char* const ordered[] = {"0.0.0.0",      "1.2.3.4",         "9.255.255.255",
+                                   "10.0.0.9",     "10.0.0.10",       "192.168.5.10",
+                                   "192.168.50.2", "255.255.255.255", "999.999.999.999"};
+    for (const char* left : ordered) {
+        for (const char* right : ordered) {
+            bool handled = false;
+            const bool less = SortFilterProxyModel::dottedLessThan(QString::fromLatin1(left),
+                                                                   QString::fromLatin1(right), &handled);
+            EXPECT_EQ(SortFilterProxyModel::dottedSortKey(QString::fromLatin1(left)).toLongLong() <
+                          SortFilterProxyModel::dottedSortKey(QString::fromLatin1(right)).toLongLong(),
+                      less)
+                << left << " vs " << right;
+        }
+    }
+    for (const char* text :
+         {"1.2.3.1000", "1..2.3", "10.0.1", "2.3.0.3.1", "camera", "", "1.2.3.4.", "1.2.3.-4"})
+        EXPECT_FALSE(SortFilterProxyModel::dottedSortKey(QString::fromLatin1(text)).isValid()) << text;
+}
+
 TEST_F(CameraTable, SortingByAddressIsNumericAndRenumbers)
 {
     add({"10.0.0.10", "b", "1.0.0.0", 5});

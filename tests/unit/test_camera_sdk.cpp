@@ -1,5 +1,6 @@
 // The camera library's handles: bounded, never given twice, and a stale one reaches no camera.
 #include "sdk/CameraBackend.h"
+#include "sdk/DeviceReply.h"
 #include "sdk/ZvIpcSdk.h"
 #include "support/StubCameraSession.h"
 
@@ -145,3 +146,24 @@ TEST(CameraSdk, FailsEveryCallBeforeInitialisation)
 }
 
 } // namespace
+
+// A reply that names one member many times is refused before Qt's JSON reader sees it: that reader
+// loses memory over such input (the leak checker fails this test if it gets through), and which of the
+// repeated values counts would be a guess.
+TEST(CameraReply, RefusesRepeatedMemberNames)
+{
+    QByteArray body = "{\"result\":0";
+    for (int i = 0; i < 200; ++i)
+        body += ",\"name\":\"" + QByteArray(i, 'x') + '"';
+    body += '}';
+    HttpResponse response;
+    response.error = HttpResponse::Error::None;
+    response.status = 200;
+    response.body = body;
+    QJsonObject reply;
+    EXPECT_EQ(DeviceReply::parse(response, &reply), kCameraFailed);
+    EXPECT_TRUE(reply.isEmpty());
+
+    response.body = "{\"result\":0,\"name\":\"x\"}";
+    EXPECT_EQ(DeviceReply::parse(response, &reply), kCameraOk);
+}

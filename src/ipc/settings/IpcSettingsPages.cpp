@@ -10,7 +10,6 @@
 #include "sdk/ZvIpcSession.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 
 namespace IpcSettingsPages {
@@ -253,14 +252,7 @@ IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, con
 
 bool parse(const QByteArray& text, QJsonObject& pages)
 {
-    if (JsonText::hasAmbiguousNames(text))
-        return false;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    pages = document.object();
-    return true;
+    return JsonText::parseObject(text, pages);
 }
 
 } // namespace IpcSettingsPages

@@ -3,6 +3,7 @@
 #include "base/Language.h"
 #include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvIpcInfoEx.h"
+#include "widgets/ui/models/SortFilterProxyModel.h"
 
 namespace {
 
@@ -95,10 +96,10 @@ QVector<IpcTableColumn> IpcDeviceTable::networkPageColumns()
         textColumn(IpcField::DeviceName, 20000, "Device Name", "Camera Lobby"),
         textColumn(IpcField::Status, 111001, "Status", "Inactive"),
         textColumn(IpcField::Mac, 20001, "MAC", "00:00:00:00:00:00"),
-        textColumn(IpcField::Address, 20002, "IP", "198.168.100.100"),
+        textColumn(IpcField::Address, 20002, "IP", "198.168.100.100", true),
         textColumn(IpcField::Port, 20003, "Port", "00000"),
-        textColumn(IpcField::Netmask, 20004, "Netmask", "255.255.255.0"),
-        textColumn(IpcField::Gateway, 20005, "Gateway", "198.168.100.100"),
+        textColumn(IpcField::Netmask, 20004, "Netmask", "255.255.255.0", true),
+        textColumn(IpcField::Gateway, 20005, "Gateway", "198.168.100.100", true),
         textColumn(IpcField::Model, 20006, "Model", "KX-IPC-0000"),
         textColumn(IpcField::Uptime, 20031, "Run-up Time", "00d 00:00:00", true),
         textColumn(IpcField::Version, 20007, "Version", "V0.0.0 build 000000"),
@@ -145,15 +146,18 @@ DeviceRow IpcDeviceTable::rowFor(const ZvIpcInfoEx& item) const
             break;
         case IpcField::Address:
             cell.text = item.ipv4Address();
+            cell.sortKey = SortFilterProxyModel::dottedSortKey(cell.text);
             break;
         case IpcField::Port:
             cell.text = QString::number(httpsOnly ? item.httpsPort() : item.httpPort());
             break;
         case IpcField::Netmask:
             cell.text = item.subnetMask();
+            cell.sortKey = SortFilterProxyModel::dottedSortKey(cell.text);
             break;
         case IpcField::Gateway:
             cell.text = item.gateway();
+            cell.sortKey = SortFilterProxyModel::dottedSortKey(cell.text);
             break;
         case IpcField::Dns:
             cell.text = item.dns();

@@ -403,8 +403,12 @@ bool DeviceTable::setCellText(const QString& key, int column, const QString& tex
     QStandardItem* item = row >= 0 ? m_model->item(row, column) : nullptr;
     if (!item)
         return false;
-    if (item->text() != text)
-        item->setText(text);
+    if (item->text() == text)
+        return true;
+    // A key kept from the old text would sort the row by what it no longer shows.
+    if (m_layout.columns[column].sortByKey)
+        item->setData(QVariant(), SortFilterProxyModel::SortKeyRole);
+    item->setText(text);
     return true;
 }
 

@@ -108,6 +108,29 @@ bool SortFilterProxyModel::dottedLessThan(const QString& left, const QString& ri
     }
 }
 
+QVariant SortFilterProxyModel::dottedSortKey(const QString& text)
+{
+    qint64 key = 0;
+    int parts = 0;
+    int digits = 0;
+    qint64 part = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char('.')) {
+            if (digits == 0 || ++parts > 4)
+                return {};
+            key = key * 1000 + part;
+            digits = 0;
+            part = 0;
+            continue;
+        }
+        const ushort unit = text[i].unicode();
+        if (unit < '0' || unit > '9' || ++digits > 3)
+            return {};
+        part = part * 10 + (unit - '0');
+    }
+    return parts == 4 ? QVariant(key) : QVariant();
+}
+
 bool SortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     if (m_tieBreakColumn < 0 || left.column() == m_tieBreakColumn)

@@ -32,6 +32,11 @@ public:
 
     // The ordering of normalised dotted numbers; see lessThan().
     static bool dottedLessThan(const QString& left, const QString& right, bool* handled);
+    // A number that orders like dottedLessThan() for a dotted text of four parts of one to three
+    // digits (an IPv4 address), to be stored once as the cell's SortKeyRole: sorting thousands of rows
+    // then compares numbers instead of walking texts. Invalid for any other text, which then sorts by
+    // its text in the same order.
+    static QVariant dottedSortKey(const QString& text);
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
