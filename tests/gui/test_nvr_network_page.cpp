@@ -138,4 +138,17 @@ TEST_F(NetworkPage, RefusalsBeforeAnythingIsSent)
     EXPECT_TRUE(setNetworkFrames.isEmpty());
 }
 
+TEST_F(NetworkPage, ARecorderModifiedAMomentAgoIsNotSentAgain)
+{
+    QStringList refusals;
+    panel->setMessageSink([&](const QString&, const QString& text, bool) { refusals << text; });
+    ZvNvrCtrl modified = recorder(1);
+    modified.setOperationState(1);
+    panel->nvrModifyBatch({recorder(2), modified});
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().startsWith(QStringLiteral("AA:BB:CC:00:00:01")))
+        << refusals.first().toStdString();
+    EXPECT_TRUE(setNetworkFrames.isEmpty());
+}
+
 } // namespace

@@ -8,9 +8,13 @@
 #include "nvr/ui/NvrMainPanel.h"
 #include "nvr/ui/NvrNetworkPanel.h"
 #include "sdk/ZvNvrSdk.h"
+#include "sdk/ZvNvrSdkRecorder.h"
 #include "widgets/ui/DeviceTable.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,56 @@ TEST(NvrNetworkLan, PageAsksBeforeMovingOntoAnAddressThatAnswers)
     const QJsonObject control =
         SimLanChild::devices().value(recorderMac(0)).value(QLatin1String("control")).toObject();
     EXPECT_TRUE(control.value(QLatin1String("network")).toObject().isEmpty()) << "nothing was sent";
+}
+
+TEST(NvrNetworkLan, LibraryReadsCamerasTimeAndUsersAndChangesThem)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(recorderFleet(), kChildTimeoutMs);
+        return;
+    }
+    ASSERT_EQ(Zv_Nvr_Sdk_Init(), 0);
+    const QByteArray password = kPassword.toUtf8();
+    const int handle = Zv_Nvr_Sdk_Login("198.18.0.160", "198.18.0.160", 80, "admin", password.constData());
+    ASSERT_GE(handle, 0) << Zv_Nvr_Sdk_GetLastError();
+
+    std::vector<Zv_Nvr_IpcEntry> cameras(kZvNvrMaxIpcEntries);
+    int count = int(cameras.size());
+    ASSERT_EQ(Zv_Nvr_Sdk_GetIpcList(handle, cameras.data(), &count), 0);
+    ASSERT_EQ(count, 8);
+    EXPECT_EQ(std::count_if(cameras.begin(), cameras.begin() + count,
+                            [](const Zv_Nvr_IpcEntry& e) { return e.state == kZvNvrIpcConnected; }),
+              5);
+    int room = 3;
+    ASSERT_EQ(Zv_Nvr_Sdk_GetIpcList(handle, cameras.data(), &room), 0);
+    EXPECT_EQ(room, 3) << "never more than the room given";
+
+    Zv_Nvr_SystemTime time{};
+    time.year = 2026;
+    time.month = 12;
+    time.day = 13;
+    time.hour = 5;
+    time.minute = 6;
+    time.second = 7;
+    std::strcpy(time.zone, "Europe/Berlin");
+    ASSERT_EQ(Zv_Nvr_Sdk_SetSystemTime(handle, &time), 0);
+    Zv_Nvr_SystemTime read{};
+    ASSERT_EQ(Zv_Nvr_Sdk_GetSystemTime(handle, &read), 0);
+    EXPECT_EQ(read.minute, 6);
+    EXPECT_STREQ(read.zone, "Europe/Berlin");
+
+    Zv_Nvr_UserList users{};
+    ASSERT_EQ(Zv_Nvr_Sdk_GetUsers(handle, &users), 0);
+    ASSERT_EQ(users.count, 1);
+    EXPECT_STREQ(users.users[0].name, "admin");
+    Zv_Nvr_User admin{};
+    std::strcpy(admin.name, "admin");
+    std::strcpy(admin.password, "Changed-456");
+    admin.enabled = 1;
+    ASSERT_EQ(Zv_Nvr_Sdk_SetUser(handle, &admin), 0);
+    EXPECT_EQ(Zv_Nvr_Sdk_Login("198.18.0.160", "198.18.0.160", 80, "admin", password.constData()), -1);
+    EXPECT_EQ(Zv_Nvr_Sdk_GetLastError(), kZvNvrErrorCredentials);
+    EXPECT_GE(Zv_Nvr_Sdk_Login("198.18.0.160", "198.18.0.160", 80, "admin", "Changed-456"), 0);
 }
 
 TEST(NvrNetworkLan, PageActivatesANewRecorder)
