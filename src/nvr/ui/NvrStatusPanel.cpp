@@ -131,7 +131,7 @@ NvrStatusPanel::~NvrStatusPanel()
 
 void NvrStatusPanel::retranslate()
 {
-    m_batchButton->setText(langText(111000, QStringLiteral("Get All Sttatus")));
+    m_batchButton->setText(langText(991007, QStringLiteral("Get All Sttatus")));
     m_cameras->setHorizontalHeaderLabels(
         {langText(991000, QStringLiteral("NVR")), langText(991001, QStringLiteral("Channel")),
          langText(110002, QStringLiteral("IP")), langText(110003, QStringLiteral("Port")),
