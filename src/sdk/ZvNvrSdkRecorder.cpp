@@ -76,14 +76,8 @@ int Zv_Nvr_Sdk_SetSystemTime(int handle, const Zv_Nvr_SystemTime* time)
                     {QStringLiteral("ntpServer"), textOf(time->ntpServer, sizeof time->ntpServer)}});
 }
 
-int zvNvrReadIpcList(CameraSession& session, Zv_Nvr_IpcEntry* list, int* count)
+void zvNvrIpcEntriesFromJson(const QJsonObject& values, Zv_Nvr_IpcEntry* list, int* count)
 {
-    if (!list || !count || *count < 0)
-        return kCameraFailed;
-    QJsonObject values;
-    const int result = session.settings(CameraSettingsGroup::RecorderCameras, 0, values);
-    if (result != kCameraOk)
-        return result;
     const QJsonArray cameras = values.value(QLatin1String("cameras")).toArray();
     const int filled = qMin(*count, qMin(static_cast<int>(cameras.size()), kZvNvrMaxIpcEntries));
     for (int i = 0; i < filled; ++i) {
@@ -98,7 +92,17 @@ int zvNvrReadIpcList(CameraSession& session, Zv_Nvr_IpcEntry* list, int* count)
         copySdkText(entry.name, sizeof entry.name, camera.value(QLatin1String("name")).toString());
     }
     *count = filled;
-    return kCameraOk;
+}
+
+int zvNvrReadIpcList(CameraSession& session, Zv_Nvr_IpcEntry* list, int* count)
+{
+    if (!list || !count || *count < 0)
+        return kCameraFailed;
+    QJsonObject values;
+    const int result = session.settings(CameraSettingsGroup::RecorderCameras, 0, values);
+    if (result == kCameraOk)
+        zvNvrIpcEntriesFromJson(values, list, count);
+    return result;
 }
 
 int Zv_Nvr_Sdk_GetIpcList(int handle, Zv_Nvr_IpcEntry* list, int* count)

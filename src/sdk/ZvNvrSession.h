@@ -3,6 +3,7 @@
 #include <memory>
 
 class CameraSession;
+class QJsonObject;
 struct Zv_Nvr_IpcEntry;
 
 // The session behind a recorder library handle, or nullptr for an unknown or expired one.
@@ -10,3 +11,6 @@ std::shared_ptr<CameraSession> zvNvrSession(int handle);
 
 // Reads the session's camera list into room for *count entries; *count becomes the number filled.
 int zvNvrReadIpcList(CameraSession& session, Zv_Nvr_IpcEntry* list, int* count);
+// The same from the values a recorder sent ({"cameras": [...]}): never more than the room, every text
+// cut to its field and terminated.
+void zvNvrIpcEntriesFromJson(const QJsonObject& values, Zv_Nvr_IpcEntry* list, int* count);
