@@ -12,6 +12,7 @@
 #include "widgets/ui/DeviceTable.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -146,6 +147,29 @@ TEST(NvrNetworkLan, CliModifyMovesARecorderThatThenAnswersThere)
     EXPECT_EQ(devices.value(recorderMac(0)).value(QLatin1String("name")).toString(), QStringLiteral("lobby"));
     EXPECT_EQ(devices.value(recorderMac(1)).value(QLatin1String("ip")).toString(),
               QStringLiteral("198.18.0.161"));
+
+    // A plan of two rows: the first recorder moves, the second refuses the login (another password).
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("plan.csv"));
+    ASSERT_TRUE(TestSupport::writeFile(
+        plan, "mac,name,ip,netmask,gateway,dns,port\n" + recorderMac(2).toUtf8() +
+                  ",,198.18.0.172,255.255.255.0,198.18.0.1,198.18.0.1,80\n" + recorderMac(3).toUtf8() +
+                  ",hall,198.18.0.173,255.255.255.0,198.18.0.1,198.18.0.1,80\n"));
+    const TestSupport::ProgramRun planned =
+        cli({QStringLiteral("modify"), QStringLiteral("--plan"), plan, QStringLiteral("--wait"),
+             QStringLiteral("3"), QStringLiteral("--json")});
+    EXPECT_EQ(planned.exitCode, 1) << planned.out.toStdString() << planned.err.toStdString();
+    const QJsonArray results =
+        QJsonDocument::fromJson(planned.out).object().value(QLatin1String("results")).toArray();
+    ASSERT_EQ(results.size(), 2) << planned.out.toStdString();
+    const QHash<QString, QJsonObject> afterPlan = SimLanChild::devices();
+    EXPECT_EQ(afterPlan.value(recorderMac(2)).value(QLatin1String("ip")).toString(),
+              QStringLiteral("198.18.0.172"));
+    EXPECT_EQ(afterPlan.value(recorderMac(2)).value(QLatin1String("name")).toString(),
+              QStringLiteral("cam62"))
+        << "an empty name keeps the recorder's own";
+    EXPECT_EQ(afterPlan.value(recorderMac(3)).value(QLatin1String("ip")).toString(),
+              QStringLiteral("198.18.0.163"));
 
     ASSERT_EQ(Zv_Nvr_Sdk_Init(), 0);
     const QByteArray password = kPassword.toUtf8();
