@@ -4,8 +4,6 @@
 #include "CliDiscovery.h"
 #include "CliSecretInput.h"
 #include "base/CsvText.h"
-#include "discovery/DiscoveryService.h"
-#include "discovery/lists/IpcDeviceLists.h"
 #include "discovery/records/ZvMac.h"
 #include "ipc/CameraLogDatabase.h"
 #include "ipc/CameraLogFiles.h"
@@ -258,16 +256,8 @@ int run(Kind kind, const QStringList& args, CliContext& context)
 
     QString address;
     int port = 80;
-    {
-        DiscoveryService service;
-        CliDiscovery::findCameras(service, options.common.adapters, {options.mac}, options.common.waitMs);
-        service.stop();
-        const ZvIpcInfoEx* camera = service.lists()->find(options.mac);
-        if (!camera)
-            return cliStop(context, CliFailed, options.mac + QStringLiteral(" not found on the network"));
-        address = camera->ipv4Address();
-        port = camera->httpPort();
-    }
+    if (!CliDiscovery::findCamera(options.mac, options.common, address, port))
+        return cliStop(context, CliFailed, options.mac + QStringLiteral(" not found on the network"));
 
     const bool listing = kind == Kind::Logs && options.save.isEmpty();
     QTemporaryDir scratch;

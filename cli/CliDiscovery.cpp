@@ -47,6 +47,19 @@ void findCameras(DiscoveryService& service, const QStringList& adapters, const Q
         timeoutMs);
 }
 
+bool findCamera(const QString& mac, const CommonOptions& options, QString& address, int& port)
+{
+    DiscoveryService service;
+    findCameras(service, options.adapters, {mac}, options.waitMs);
+    service.stop();
+    const ZvIpcInfoEx* camera = service.lists()->find(mac);
+    if (!camera)
+        return false;
+    address = camera->ipv4Address();
+    port = camera->httpPort();
+    return true;
+}
+
 QStringList unknownAdapters(const QStringList& names)
 {
     QVector<ZvspAdapterTableEntry> entries;

@@ -17,6 +17,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 void findCameras(DiscoveryService& service, const QStringList& adapters, const QStringList& wanted,
                  int timeoutMs);
 
+struct CommonOptions;
+// Finds the camera of one MAC (upper-case colon form) on the network: its address and HTTP port;
+// false when it did not answer in time.
+bool findCamera(const QString& mac, const CommonOptions& options, QString& address, int& port);
+
 // The names among names that are no adapter discovery could use; naming one is wrong usage. Reads
 // the system's adapter table only, nothing is sent.
 QStringList unknownAdapters(const QStringList& names);

@@ -105,7 +105,7 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         state.inf.insert(QStringLiteral("fisheye_correct"), QStringLiteral("0"));
         state.inf.insert(QStringLiteral("fisheye_display"), QStringLiteral("0"));
         state.inf.insert(QStringLiteral("fisheye_mount"), QStringLiteral("0"));
-        state.inf.insert(QStringLiteral("rtsp_port"), QStringLiteral("554"));
+        state.inf.insert(QStringLiteral("rtsp_port"), QString::number(device.rtspPort));
         for (int stream = 0; stream < 3; ++stream) {
             const QString index = QString::number(stream);
             state.inf.insert(QStringLiteral("media_profile_resolution_width_") + index,
@@ -127,13 +127,40 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         state.inf.insert(QStringLiteral("imaging_settings_osd_text_string"), device.name);
         state.settings.insert(QStringLiteral("audio/0"),
                               QJsonObject{{QStringLiteral("present"), 1}, {QStringLiteral("enabled"), 1}});
-        state.settings.insert(
-            QStringLiteral("ports/0"),
-            QJsonObject{{QStringLiteral("httpPort"), device.httpPort}, {QStringLiteral("rtspPort"), 554}});
+        state.settings.insert(QStringLiteral("ports/0"),
+                              QJsonObject{{QStringLiteral("httpPort"), device.httpPort},
+                                          {QStringLiteral("rtspPort"), device.rtspPort}});
         for (int stream = 0; stream < 3; ++stream)
             state.settings.insert(QStringLiteral("frameRate/%1").arg(stream),
                                   QJsonObject{{QStringLiteral("maxFrameRate"), stream == 0 ? 30 : 25}});
         SimRecorderHttp::seed(device, state.settings);
+        // Picture values as a camera leaves the factory, so that the preview pages show something real.
+        state.settings.insert(QStringLiteral("imagingSettings/0"),
+                              QJsonObject{{QStringLiteral("brightness"), 50},
+                                          {QStringLiteral("contrast"), 50},
+                                          {QStringLiteral("saturation"), 50},
+                                          {QStringLiteral("sharpness"), 50},
+                                          {QStringLiteral("noiseReduction"), 50},
+                                          {QStringLiteral("dnrLevel"), 50}});
+        state.settings.insert(QStringLiteral("imagingConfig/0"),
+                              QJsonObject{{QStringLiteral("powerFrequency"), 50},
+                                          {QStringLiteral("iricrDayHour"), 6},
+                                          {QStringLiteral("iricrNightHour"), 18},
+                                          {QStringLiteral("d2nSensitivity"), 3},
+                                          {QStringLiteral("n2dSensitivity"), 3}});
+        state.settings.insert(QStringLiteral("enhancement/0"),
+                              QJsonObject{{QStringLiteral("redGain"), 50},
+                                          {QStringLiteral("blueGain"), 50},
+                                          {QStringLiteral("wdrLevel"), 50},
+                                          {QStringLiteral("hlcLevel"), 50},
+                                          {QStringLiteral("defogIntensity"), 50},
+                                          {QStringLiteral("deblurLevel"), 50}});
+        state.settings.insert(QStringLiteral("whiteBalanceSchedule/0"), QJsonObject{});
+        state.scene = QJsonObject{{QStringLiteral("sceneList"),
+                                   QJsonArray{QStringLiteral("Standard"), QStringLiteral("Indoor"),
+                                              QStringLiteral("Outdoor"), QStringLiteral("Backlight")}}};
+        state.multiCamera =
+            QJsonObject{{QStringLiteral("powerLineFrequency"), 50}, {QStringLiteral("currentScene"), 0}};
         const QJsonObject extra = http.value(QLatin1String("inf")).toObject();
         for (auto it = extra.begin(); it != extra.end(); ++it)
             state.inf.insert(it.key(), it.value().toVariant().toString());
@@ -396,8 +423,9 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         state.dhcp = request.value(QLatin1String("enabled")).toBool();
         break;
     case Id::StreamUrl:
-        reply.insert(QStringLiteral("url"), QStringLiteral("rtsp://%1:554/stream%2")
+        reply.insert(QStringLiteral("url"), QStringLiteral("rtsp://%1:%2/stream%3")
                                                 .arg(sim.ip)
+                                                .arg(sim.rtspPort)
                                                 .arg(request.value(QLatin1String("stream")).toInt()));
         break;
     case Id::Capabilities:
@@ -540,8 +568,12 @@ SimHttpReply SimCameraHttp::cgiRoute(int device, const SimHttpHead& head, const 
             return json(state.scene);
         if (action == QLatin1String("get.multi.camera.setting"))
             return json(state.multiCamera);
-        if (action == QLatin1String("set.multi.camera.setting"))
-            return state.multiCamera = jsonOf(body), json({{QStringLiteral("result"), 0}});
+        if (action == QLatin1String("set.multi.camera.setting")) {
+            const QJsonObject changes = jsonOf(body);
+            for (auto it = changes.begin(); it != changes.end(); ++it)
+                state.multiCamera.insert(it.key(), it.value());
+            return json({{QStringLiteral("result"), 0}});
+        }
     }
     if (head.path == "/cgi-bin/admin/admin.cgi") {
         if (action == QLatin1String("get.system.information"))
@@ -614,9 +646,11 @@ QJsonObject SimCameraHttp::settingsState() const
             if (!it.key().startsWith(QLatin1String("video/")))
                 groups.insert(it.key(), it.value());
         }
-        out.insert(m_fleet.devices[i].macText().toLower(), QJsonObject{{QStringLiteral("video"), video},
-                                                                       {QStringLiteral("groups"), groups},
-                                                                       {QStringLiteral("dhcp"), state.dhcp}});
+        out.insert(m_fleet.devices[i].macText().toLower(),
+                   QJsonObject{{QStringLiteral("video"), video},
+                               {QStringLiteral("groups"), groups},
+                               {QStringLiteral("scene"), state.multiCamera},
+                               {QStringLiteral("dhcp"), state.dhcp}});
     }
     return out;
 }

@@ -70,7 +70,8 @@ public:
 
     // What each device received, by lower-case colon MAC.
     QJsonObject records() const;
-    // Each camera's current settings ({"video": [...], "groups": {"name/channel": {...}}, "dhcp": b}),
+    // Each camera's current settings ({"video": [...], "groups": {"name/channel": {...}}, "dhcp": b,
+    // "scene": {...}}),
     // by lower-case colon MAC.
     QJsonObject settingsState() const;
 

@@ -145,6 +145,7 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     reader.flag("httpEnable", device.httpEnable);
     reader.number("httpsPort", device.httpsPort, 0, 65535);
     reader.flag("httpsEnable", device.httpsEnable);
+    reader.number("rtspPort", device.rtspPort, 1, 65535);
     reader.text("model", device.model, 31);
     reader.text("firmware", device.firmware, 31);
     reader.text("hardware", device.hardware, 31);
@@ -206,6 +207,30 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     if (!http.isUndefined() && (!http.isObject() || !hasPlainNames(http.toObject())))
         reader.fail("http", "an object with member names of letters, digits and '_'");
     device.http = http.toObject();
+
+    const QJsonValue rtsp = object.value(QLatin1String("rtsp"));
+    if (!rtsp.isUndefined() && !rtsp.isObject())
+        reader.fail("rtsp", "an object");
+    const QJsonObject rtspObject = rtsp.toObject();
+    DeviceReader stream(rtspObject, error);
+    QString codec = QStringLiteral("h264");
+    stream.text("codec", codec, 4);
+    if (codec != QLatin1String("h264") && codec != QLatin1String("h265"))
+        stream.fail("codec", "\"h264\" or \"h265\"");
+    device.rtsp.h265 = codec == QLatin1String("h265");
+    stream.flag("refuse", device.rtsp.refuse);
+    stream.number("stallAfterMs", device.rtsp.stallAfterMs, -1, 86400000);
+    stream.number("closeAfterMs", device.rtsp.closeAfterMs, -1, 86400000);
+    // Even sizes: the encoders take 4:2:0 pictures.
+    for (const auto& [key, value] : {std::pair<const char*, int*>{"mainWidth", &device.rtsp.mainWidth},
+                                     {"mainHeight", &device.rtsp.mainHeight},
+                                     {"subWidth", &device.rtsp.subWidth},
+                                     {"subHeight", &device.rtsp.subHeight}}) {
+        stream.number(key, *value, 16, 4096);
+        if (*value % 2 != 0)
+            stream.fail(key, "an even number");
+    }
+    stream.number("frameRate", device.rtsp.frameRate, 1, 60);
     return reader.ok();
 }
 
@@ -329,6 +354,18 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
         {QStringLiteral("answerForm"), QString::fromLatin1(formName(device.answerForm))},
         {QStringLiteral("faults"), faults},
         {QStringLiteral("http"), device.http},
+        {QStringLiteral("rtspPort"), device.rtspPort},
+        {QStringLiteral("rtsp"),
+         QJsonObject{
+             {QStringLiteral("codec"), device.rtsp.h265 ? QStringLiteral("h265") : QStringLiteral("h264")},
+             {QStringLiteral("refuse"), device.rtsp.refuse},
+             {QStringLiteral("stallAfterMs"), device.rtsp.stallAfterMs},
+             {QStringLiteral("closeAfterMs"), device.rtsp.closeAfterMs},
+             {QStringLiteral("mainWidth"), device.rtsp.mainWidth},
+             {QStringLiteral("mainHeight"), device.rtsp.mainHeight},
+             {QStringLiteral("subWidth"), device.rtsp.subWidth},
+             {QStringLiteral("subHeight"), device.rtsp.subHeight},
+             {QStringLiteral("frameRate"), device.rtsp.frameRate}}},
     };
 }
 

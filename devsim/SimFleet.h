@@ -25,6 +25,20 @@ struct SimFaults
     bool duplicateReply = false;     // a recorder sends each raw control reply twice
 };
 
+// A camera's RTSP server, from the device's "rtsp" object in the fleet file.
+struct SimRtspKnobs
+{
+    bool h265 = false;     // "codec": "h264" (default) or "h265"
+    bool refuse = false;   // every request is refused (401)
+    int stallAfterMs = -1; // a session sends no more pictures this long after it began
+    int closeAfterMs = -1; // a session's connection is closed this long after it began
+    int mainWidth = 1280;
+    int mainHeight = 720;
+    int subWidth = 640;
+    int subHeight = 360;
+    int frameRate = 25;
+};
+
 struct SimQuestion
 {
     int type = 0;
@@ -59,6 +73,8 @@ struct SimDevice
     bool httpEnable = true;
     int httpsPort = 443;
     bool httpsEnable = false;
+    int rtspPort = 554;
+    SimRtspKnobs rtsp;
     QString model;
     QString firmware;
     QString hardware;

@@ -2,6 +2,7 @@
 #include "DevsimServer.h"
 #include "FloodSender.h"
 #include "HttpDeviceServer.h"
+#include "RtspDeviceServer.h"
 #include "SimFirmwareImage.h"
 #include "SimFleet.h"
 
@@ -204,6 +205,11 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(QStringLiteral("route-moved-addresses")))
         http.followAddressChanges();
+    RtspDeviceServer rtsp(server.fleet());
+    if (!rtsp.open(error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
 
     FloodSender flood;
     if (floodRate > 0 && !flood.start(parser.value(QStringLiteral("interface")), floodRate, error)) {

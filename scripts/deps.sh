@@ -7,10 +7,15 @@ set -euo pipefail
 
 # Qt's -dev packages carry the headers and the CMake package files (Qt5SvgConfig.cmake ...); the
 # runtime packages alone do not configure. procps and mawk: sysctl and awk in scripts/simlan.
+# FFmpeg's libraries decode the cameras' live video; GStreamer's RTSP server and its plugins (test
+# pattern, RTP payloaders, x264enc in -ugly, x265enc in -bad) stream it from the simulated cameras.
 common=(cmake ninja-build pkg-config clang g++ ccache
         qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5svg5-dev libqt5sql5-sqlite
         libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
         libcurl4-openssl-dev
+        libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+        libgstreamer1.0-dev libgstrtspserver-1.0-dev
+        gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
         iproute2 procps mawk fonts-dejavu-core)
 # libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
 run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
@@ -18,8 +23,8 @@ run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # python3 and apt (apt-cache): scripts/check-deps. sqlite3: builds the camera log databases of the tests.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth sqlite3
            gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
-# curl: the baseline of the camera information benchmark.
-bench_only=(libbenchmark-dev curl)
+# curl: the baseline of the camera information benchmark; ffmpeg: the baseline of the live video one.
+bench_only=(libbenchmark-dev curl ffmpeg)
 
 wanted_for()
 {

@@ -1,6 +1,8 @@
 #include "CameraLogTypes.h"
 
 #include "CameraLogQuery.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 
 namespace {
 
@@ -49,4 +51,12 @@ bool CameraPlatform::supportsFiles(const QString& model, const QStringList& mode
             return true;
     }
     return false;
+}
+
+QStringList CameraPlatform::configuredModelCodes()
+{
+    const QString value =
+        IniFile::readString(AppPaths::filePath(QStringLiteral("setting.cfg")), QStringLiteral("CameraLog"),
+                            QStringLiteral("PlatformModelCodes"));
+    return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }

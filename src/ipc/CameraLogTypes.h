@@ -25,5 +25,7 @@ int subTypeFor(int mainIndex, int subIndex);
 namespace CameraPlatform {
 
 bool supportsFiles(const QString& model, const QStringList& modelCodes);
+// The platform model codes configured in "setting.cfg" ("CameraLog/PlatformModelCodes", comma-separated).
+QStringList configuredModelCodes();
 
 } // namespace CameraPlatform

@@ -64,6 +64,13 @@ struct CameraVideoStream
     int smartLevel = 0;
 };
 
+// The user and password a session logged in with.
+struct CameraCredentials
+{
+    QString user;
+    QString password;
+};
+
 struct CameraSecurityQuestion
 {
     int type = 0;
@@ -124,7 +131,11 @@ public:
     virtual int setImaging(const QJsonObject& settings) = 0;
     virtual int dhcp(bool& enabled) = 0;
     virtual int setDhcp(bool enabled) = 0;
+    // The address of a live stream (0 main, 1 sub), as the camera hands it out: without credentials.
     virtual int streamAddress(int stream, QString& url) = 0;
+    // What the session logged in with, for a stream protocol that authenticates on its own; empty
+    // where the backend keeps nothing.
+    virtual CameraCredentials credentials() const { return {}; }
     virtual int capabilities(QJsonObject& out) = 0;
     virtual int settings(CameraSettingsGroup group, int channel, QJsonObject& out) = 0;
     virtual int setSettings(CameraSettingsGroup group, int channel, const QJsonObject& values) = 0;

@@ -281,11 +281,11 @@ HttpSdkReply MyHttpSdk::uploadUpgrade(const QString& user, const QString& passwo
 }
 
 HttpSdkReply MyHttpSdk::jsonRequest(const QString& user, const QString& password, const QString& address,
-                                    const QByteArray& action, const QByteArray& method,
+                                    int port, const QByteArray& action, const QByteArray& method,
                                     const QJsonObject& body) const
 {
     return getDataWithHeaders(
-        origin(QStringLiteral("http"), address, 0) + "/cgi-bin/operator/operator.cgi?action=" + action +
+        origin(QStringLiteral("http"), address, port) + "/cgi-bin/operator/operator.cgi?action=" + action +
             "&format=json",
         QJsonObject{
             {QStringLiteral("Authorization"), QString::fromLatin1(basicAuthorization(user, password))}},
@@ -295,26 +295,27 @@ HttpSdkReply MyHttpSdk::jsonRequest(const QString& user, const QString& password
 HttpSdkReply MyHttpSdk::setVideoGeneral(const QString& user, const QString& password, const QString& address,
                                         const QJsonObject& streamList) const
 {
-    return jsonRequest(user, password, address, "set.video.general", "POST",
+    return jsonRequest(user, password, address, 0, "set.video.general", "POST",
                        QJsonObject{{QStringLiteral("streamList"), streamList}});
 }
 
-HttpSdkReply MyHttpSdk::getSceneSetting(const QString& user, const QString& password,
-                                        const QString& address) const
+HttpSdkReply MyHttpSdk::getSceneSetting(const QString& user, const QString& password, const QString& address,
+                                        int port) const
 {
-    return getData(user, password, address, 0,
+    return getData(user, password, address, port,
                    "/cgi-bin/operator/operator.cgi?action=get.camera.scene.setting&format=json");
 }
 
 HttpSdkReply MyHttpSdk::getMultiCameraSetting(const QString& user, const QString& password,
-                                              const QString& address) const
+                                              const QString& address, int port) const
 {
-    return getData(user, password, address, 0,
+    return getData(user, password, address, port,
                    "/cgi-bin/operator/operator.cgi?action=get.multi.camera.setting&format=json");
 }
 
 HttpSdkReply MyHttpSdk::setMultiCameraSetting(const QString& user, const QString& password,
-                                              const QString& address, const QJsonObject& settings) const
+                                              const QString& address, int port,
+                                              const QJsonObject& settings) const
 {
-    return jsonRequest(user, password, address, "set.multi.camera.setting", "POST", settings);
+    return jsonRequest(user, password, address, port, "set.multi.camera.setting", "POST", settings);
 }

@@ -94,11 +94,14 @@ public:
     // JSON operations of the stream, preview and scene pages on the camera's HTTP port.
     HttpSdkReply setVideoGeneral(const QString& user, const QString& password, const QString& address,
                                  const QJsonObject& streamList) const;
-    HttpSdkReply getSceneSetting(const QString& user, const QString& password, const QString& address) const;
-    HttpSdkReply getMultiCameraSetting(const QString& user, const QString& password,
-                                       const QString& address) const;
+    // The scene operations go to the port the device record carries: a camera whose web server was moved
+    // off port 80 is still reached.
+    HttpSdkReply getSceneSetting(const QString& user, const QString& password, const QString& address,
+                                 int port) const;
+    HttpSdkReply getMultiCameraSetting(const QString& user, const QString& password, const QString& address,
+                                       int port) const;
     HttpSdkReply setMultiCameraSetting(const QString& user, const QString& password, const QString& address,
-                                       const QJsonObject& settings) const;
+                                       int port, const QJsonObject& settings) const;
 
     // "key=value" pairs joined by "&", each part percent-encoded.
     static QByteArray encodePairs(const QList<QPair<QString, QString>>& pairs);
@@ -108,7 +111,7 @@ private:
     HttpSdkReply getInfValue(const QString& user, const QString& password, const QString& address, int port,
                              const QByteArray& target, const char* key, QString& value) const;
     QByteArray origin(const QString& scheme, const QString& address, int port) const;
-    HttpSdkReply jsonRequest(const QString& user, const QString& password, const QString& address,
+    HttpSdkReply jsonRequest(const QString& user, const QString& password, const QString& address, int port,
                              const QByteArray& action, const QByteArray& method,
                              const QJsonObject& body) const;
 

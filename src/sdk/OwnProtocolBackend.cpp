@@ -36,7 +36,7 @@ public:
                        const QString& password, OwnProtocolBackend::Timeouts timeouts)
         : m_digest(client, originOf(endpoint), user.toUtf8(), password.toUtf8(),
                    DeviceActions::target(Id::DeviceInfo)),
-          m_timeouts(timeouts)
+          m_credentials{user, password}, m_timeouts(timeouts)
     {}
 
     // The device's answer to the first signed request decides the login.
@@ -185,6 +185,8 @@ public:
         return result;
     }
 
+    CameraCredentials credentials() const override { return m_credentials; }
+
     int capabilities(QJsonObject& out) override { return call(Id::Capabilities, {}, out); }
 
     int settings(CameraSettingsGroup group, int channel, QJsonObject& out) override
@@ -290,6 +292,7 @@ private:
     }
 
     DigestSession m_digest;
+    const CameraCredentials m_credentials;
     OwnProtocolBackend::Timeouts m_timeouts;
     CameraSystemInfo m_info;
     QString m_acceptedImage; // the image this session last uploaded successfully

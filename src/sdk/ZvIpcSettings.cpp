@@ -125,24 +125,59 @@ const Fields kDate = {KX_INT(Zv_Ipc_SystemDate, year),      KX_INT(Zv_Ipc_System
                       KX_TEXT(Zv_Ipc_SystemDate, ntpServer)};
 const Fields kDdns = {KX_INT(Zv_Ipc_DDNS, enabled), KX_INT(Zv_Ipc_DDNS, provider), KX_TEXT(Zv_Ipc_DDNS, host),
                       KX_TEXT(Zv_Ipc_DDNS, user), KX_TEXT(Zv_Ipc_DDNS, password)};
-const Fields kImagingConfig = {
-    KX_INT(Zv_Ipc_ImagingConfig, powerFrequency), KX_INT(Zv_Ipc_ImagingConfig, mirror),
-    KX_INT(Zv_Ipc_ImagingConfig, flip),           KX_INT(Zv_Ipc_ImagingConfig, wdr),
-    KX_INT(Zv_Ipc_ImagingConfig, dayNight),       KX_INT(Zv_Ipc_ImagingConfig, irCut)};
+const Fields kImagingConfig = {KX_INT(Zv_Ipc_ImagingConfig, powerFrequency),
+                               KX_INT(Zv_Ipc_ImagingConfig, mirror),
+                               KX_INT(Zv_Ipc_ImagingConfig, flip),
+                               KX_INT(Zv_Ipc_ImagingConfig, wdr),
+                               KX_INT(Zv_Ipc_ImagingConfig, dayNight),
+                               KX_INT(Zv_Ipc_ImagingConfig, irCut),
+                               KX_INT(Zv_Ipc_ImagingConfig, rotation),
+                               KX_INT(Zv_Ipc_ImagingConfig, iricrDayHour),
+                               KX_INT(Zv_Ipc_ImagingConfig, iricrDayMinute),
+                               KX_INT(Zv_Ipc_ImagingConfig, iricrNightHour),
+                               KX_INT(Zv_Ipc_ImagingConfig, iricrNightMinute),
+                               KX_INT(Zv_Ipc_ImagingConfig, d2nSensitivity),
+                               KX_INT(Zv_Ipc_ImagingConfig, n2dSensitivity)};
 const Fields kImagingSettings = {
     KX_INT(Zv_Ipc_ImagingSettings, brightness), KX_INT(Zv_Ipc_ImagingSettings, contrast),
     KX_INT(Zv_Ipc_ImagingSettings, saturation), KX_INT(Zv_Ipc_ImagingSettings, sharpness),
-    KX_INT(Zv_Ipc_ImagingSettings, hue)};
+    KX_INT(Zv_Ipc_ImagingSettings, hue),        KX_INT(Zv_Ipc_ImagingSettings, noiseReduction),
+    KX_INT(Zv_Ipc_ImagingSettings, dnrLevel)};
 const Fields kEnhancement = {KX_INT(Zv_Ipc_EnhancementConfig, whiteBalanceMode),
                              KX_INT(Zv_Ipc_EnhancementConfig, redGain),
                              KX_INT(Zv_Ipc_EnhancementConfig, blueGain),
                              KX_INT(Zv_Ipc_EnhancementConfig, noiseReduction),
                              KX_INT(Zv_Ipc_EnhancementConfig, defog),
-                             KX_INT(Zv_Ipc_EnhancementConfig, backlight)};
+                             KX_INT(Zv_Ipc_EnhancementConfig, backlight),
+                             KX_INT(Zv_Ipc_EnhancementConfig, blcRegion),
+                             KX_INT(Zv_Ipc_EnhancementConfig, wdrLevel),
+                             KX_INT(Zv_Ipc_EnhancementConfig, wdrStartHour),
+                             KX_INT(Zv_Ipc_EnhancementConfig, wdrStartMinute),
+                             KX_INT(Zv_Ipc_EnhancementConfig, wdrEndHour),
+                             KX_INT(Zv_Ipc_EnhancementConfig, wdrEndMinute),
+                             KX_INT(Zv_Ipc_EnhancementConfig, hlcLevel),
+                             KX_INT(Zv_Ipc_EnhancementConfig, smartIr),
+                             KX_INT(Zv_Ipc_EnhancementConfig, defogIntensity),
+                             KX_INT(Zv_Ipc_EnhancementConfig, stabilisation),
+                             KX_INT(Zv_Ipc_EnhancementConfig, reduceStuttering),
+                             KX_INT(Zv_Ipc_EnhancementConfig, antiFlickerLevel),
+                             KX_INT(Zv_Ipc_EnhancementConfig, deblur),
+                             KX_INT(Zv_Ipc_EnhancementConfig, deblurLevel),
+                             KX_INT(Zv_Ipc_EnhancementConfig, digitalMode)};
+// One member a day: "dayStart0" (Monday) to "dayStart6" (Sunday).
+#define KX_WEEK(Record, member)                                                                              \
+    KX_DAY(Record, member, 0), KX_DAY(Record, member, 1), KX_DAY(Record, member, 2),                         \
+        KX_DAY(Record, member, 3), KX_DAY(Record, member, 4), KX_DAY(Record, member, 5),                     \
+        KX_DAY(Record, member, 6)
+#define KX_DAY(Record, member, day)                                                                          \
+    Field                                                                                                    \
+    {                                                                                                        \
+#member #day, offsetof(Record, member) + (day) * sizeof(int), 0                                      \
+    }
 const Fields kSchedule = {
-    KX_INT(Zv_Ipc_WhitebalanceSchedule, enabled),     KX_INT(Zv_Ipc_WhitebalanceSchedule, startHour),
-    KX_INT(Zv_Ipc_WhitebalanceSchedule, startMinute), KX_INT(Zv_Ipc_WhitebalanceSchedule, endHour),
-    KX_INT(Zv_Ipc_WhitebalanceSchedule, endMinute),   KX_INT(Zv_Ipc_WhitebalanceSchedule, mode)};
+    KX_INT(Zv_Ipc_WhitebalanceSchedule, enabled), KX_WEEK(Zv_Ipc_WhitebalanceSchedule, dayEnabled),
+    KX_WEEK(Zv_Ipc_WhitebalanceSchedule, dayStart), KX_WEEK(Zv_Ipc_WhitebalanceSchedule, dayEnd),
+    KX_WEEK(Zv_Ipc_WhitebalanceSchedule, dayMode)};
 const Fields kPtzOsd = {KX_INT(Zv_Ipc_PTZOSD, enabled), KX_INT(Zv_Ipc_PTZOSD, position)};
 const Fields kFisheyeVideo = {
     KX_INT(Zv_Ipc_FisheyeVideoConfig, mountMode), KX_INT(Zv_Ipc_FisheyeVideoConfig, displayMode),
@@ -155,6 +190,8 @@ const Fields kOsd = {KX_INT(Zv_Ipc_OSD, textEnabled),      KX_TEXT(Zv_Ipc_OSD, t
 
 #undef KX_INT
 #undef KX_TEXT
+#undef KX_WEEK
+#undef KX_DAY
 
 using Group = CameraSettingsGroup;
 

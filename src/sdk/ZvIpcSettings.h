@@ -48,8 +48,15 @@ struct Zv_Ipc_ImagingConfig
     int mirror;
     int flip;
     int wdr;
-    int dayNight;
+    int dayNight; // IR-cut mode: 0 auto, 1 day, 2 night, 3 by schedule
     int irCut;
+    int rotation; // 0, 90, 180 or 270 degrees
+    int iricrDayHour;
+    int iricrDayMinute;
+    int iricrNightHour;
+    int iricrNightMinute;
+    int d2nSensitivity;
+    int n2dSensitivity;
 };
 
 struct Zv_Ipc_ImagingSettings
@@ -59,26 +66,44 @@ struct Zv_Ipc_ImagingSettings
     int saturation;
     int sharpness;
     int hue;
+    int noiseReduction; // 0 off, 1 on
+    int dnrLevel;       // the level of the 2D or 3D noise reduction
 };
 
 struct Zv_Ipc_EnhancementConfig
 {
-    int whiteBalanceMode;
+    int whiteBalanceMode; // 0 auto, 1 manual, 2 incandescent, 3 warm light, 4 natural, 5 fluorescent, 6
+                          // schedule
     int redGain;
     int blueGain;
     int noiseReduction;
-    int defog;
-    int backlight;
+    int defog;     // digital anti-fog: 0 off, 1 on
+    int backlight; // 0 off, 1 BLC, 2 WDR, 3 HLC
+    int blcRegion; // 0 centre, 1 customised
+    int wdrLevel;
+    int wdrStartHour;
+    int wdrStartMinute;
+    int wdrEndHour;
+    int wdrEndMinute;
+    int hlcLevel;
+    int smartIr;
+    int defogIntensity;
+    int stabilisation;
+    int reduceStuttering;
+    int antiFlickerLevel;
+    int deblur;
+    int deblurLevel;
+    int digitalMode; // 0 general, 1 enhanced
 };
 
+// The white-balance modes of a week: one time slot a day, times in minutes after midnight.
 struct Zv_Ipc_WhitebalanceSchedule
 {
     int enabled;
-    int startHour;
-    int startMinute;
-    int endHour;
-    int endMinute;
-    int mode;
+    int dayEnabled[7]; // Monday first
+    int dayStart[7];
+    int dayEnd[7];
+    int dayMode[7]; // the white-balance mode inside the slot (as whiteBalanceMode, without schedule)
 };
 
 struct Zv_Ipc_PTZOSD

@@ -56,6 +56,14 @@ bool isWidgetsHeader(const QString& target)
                .contains(target);
 }
 
+// FFmpeg's libraries by their include folders.
+bool isFfmpegHeader(const QString& target)
+{
+    return QStringList{QStringLiteral("libavformat/"), QStringLiteral("libavcodec/"),
+                       QStringLiteral("libavutil/"), QStringLiteral("libswscale/")}
+        .contains(target.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/'));
+}
+
 QStringList violations()
 {
     const QStringList layers =
@@ -68,6 +76,10 @@ QStringList violations()
         const auto flag = [&](const char* why) {
             found << QStringLiteral("%1 includes %2: %3").arg(inc.file, inc.target, QLatin1String(why));
         };
+        if (isFfmpegHeader(inc.target) && from != QLatin1String("sdk"))
+            flag("FFmpeg stays behind the camera library");
+        if (inc.target.startsWith(QStringLiteral("gst/")))
+            flag("GStreamer belongs to the device simulator only");
         if (from == QLatin1String("app"))
             continue; // the shell may use everything
         if (targetIsProject && to == QLatin1String("app"))
@@ -100,6 +112,9 @@ TEST(Layering, GuardSeesTheTree)
     EXPECT_GT(includes.size(), 200);
     EXPECT_TRUE(std::any_of(includes.begin(), includes.end(),
                             [](const Include& inc) { return inc.file.startsWith(QStringLiteral("base/")); }));
+    EXPECT_TRUE(std::any_of(includes.begin(), includes.end(), [](const Include& inc) {
+        return inc.file.startsWith(QStringLiteral("sdk/")) && isFfmpegHeader(inc.target);
+    }));
 }
 
 } // namespace

@@ -13,6 +13,8 @@ constexpr const char* kSystemDateForm = "2.4.03";
 // From this version on a camera takes its stream settings through the current calls, which also carry
 // the record stream type of events; older ones through the calls for old firmware.
 constexpr const char* kNewVideoInterface = "2.4.01";
+// From this version on, a camera of the file-serving platform denoises in three dimensions.
+constexpr const char* kThreeDimensionalDnr = "2.4.04";
 
 // Negative, 0 or positive as a is older than, equal to or newer than b.
 int compare(const QString& a, const QString& b);

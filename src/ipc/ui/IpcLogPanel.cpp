@@ -49,18 +49,11 @@ qint32 secondsOf(const QDateTime& time)
     return qint32(qBound<qint64>(0, time.toSecsSinceEpoch(), std::numeric_limits<qint32>::max()));
 }
 
-QStringList platformCodesSetting()
-{
-    const QString value =
-        IniFile::readString(AppPaths::filePath(QStringLiteral("setting.cfg")), QStringLiteral("CameraLog"),
-                            QStringLiteral("PlatformModelCodes"));
-    return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 IpcLogPanel::IpcLogPanel(IpcPageHost& host, IpcDeviceLists* lists, QWidget* parent)
-    : QWidget(parent), m_host(host), m_modelCodes(platformCodesSetting()), m_baseDir(AppPaths::writableDir())
+    : QWidget(parent), m_host(host), m_modelCodes(CameraPlatform::configuredModelCodes()),
+      m_baseDir(AppPaths::writableDir())
 {
     setObjectName(QStringLiteral("IpcLogPanel"));
     QVector<IpcTableColumn> columns;

@@ -7,8 +7,9 @@
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcLogPanel.h"
 #include "ipc/ui/IpcNetworkPanel.h"
-#include "ipc/ui/IpcUpgradePanel.h"
+#include "ipc/ui/IpcPreviewPanel.h"
 #include "ipc/ui/IpcSettingPanel.h"
+#include "ipc/ui/IpcUpgradePanel.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
 
@@ -64,7 +65,16 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     // The camera pages' tables take their rows from the lists themselves: one feed, not a relay.
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
     m_networkTable->attach(lists(), false);
-    setSubPageWidget(UpgradePage, new IpcUpgradePanel(*lists(), *this, this));
+    auto* upgrade = new IpcUpgradePanel(*lists(), *this, this);
+    setSubPageWidget(UpgradePage, upgrade);
+    auto* preview = new IpcPreviewPanel(*m_service, *this, this);
+    setSubPageWidget(PreviewPage, preview);
+    // The preview refuses a camera being upgraded, and an upgrade ends the preview of its cameras.
+    connect(preview, &IpcPreviewPanel::checkIsUpgrading, upgrade, &IpcUpgradePanel::OnCheckIsUpgrading);
+    connect(upgrade, &IpcUpgradePanel::returnIsUpgrading, preview, &IpcPreviewPanel::ReturnIsUpgrading);
+    connect(upgrade, &IpcUpgradePanel::checkIsPreviewing, preview, &IpcPreviewPanel::CheckPreview);
+    connect(this, &IpcMainPanel::searchThingChanged, preview->table(), &DeviceTable::searchItem);
+    connect(this, &IpcMainPanel::refresh, preview, &IpcPreviewPanel::restore);
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
     auto* logPanel = new IpcLogPanel(*this, lists(), this);
     connect(logPanel, &IpcLogPanel::decryptFileRequested, this, &IpcMainPanel::decryptFileRequested);
@@ -166,6 +176,8 @@ void IpcMainPanel::retranslate()
     m_decryptButton->setText(langText(90074, QStringLiteral("File Decryption")));
     if (auto* logPanel = qobject_cast<IpcLogPanel*>(m_pages.value(LogPage)))
         logPanel->retranslate();
+    if (auto* preview = qobject_cast<IpcPreviewPanel*>(m_pages.value(PreviewPage)))
+        preview->retranslate();
     updateCounts(m_total, m_checked);
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (auto* label = qobject_cast<QLabel*>(it.value());

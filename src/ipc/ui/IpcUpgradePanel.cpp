@@ -291,13 +291,29 @@ void IpcUpgradePanel::startRun(IpcUpgradeRun::Kind kind, const QStringList& macs
     request.keepIp = m_keepIp->isChecked();
     request.keepUser = m_keepUser->isChecked();
     request.https = settings.httpsInterface;
-    for (const CameraTarget& camera : qAsConst(m_cameras))
+    const bool upgrade = kind == IpcUpgradeRun::Kind::Upgrade || kind == IpcUpgradeRun::Kind::UpgradeTwice;
+    for (const CameraTarget& camera : qAsConst(m_cameras)) {
         m_table->markResult(camera.mac, RowResult::Pending, QString());
-    if (kind == IpcUpgradeRun::Kind::Upgrade || kind == IpcUpgradeRun::Kind::UpgradeTwice)
+        if (upgrade)
+            emit checkIsPreviewing(camera.mac);
+    }
+    if (upgrade)
         m_host.writeLog(
             langText(82005, QStringLiteral("Please wait a moment util the progress bar disapear.")), false);
     setRunning(true);
     m_run.start(request);
+}
+
+void IpcUpgradePanel::OnCheckIsUpgrading()
+{
+    const bool upgrading = m_run.isRunning() && (m_run.kind() == IpcUpgradeRun::Kind::Upgrade ||
+                                                 m_run.kind() == IpcUpgradeRun::Kind::UpgradeTwice);
+    QStringList macs;
+    if (upgrading) {
+        for (const CameraTarget& camera : qAsConst(m_cameras))
+            macs.append(camera.mac);
+    }
+    emit returnIsUpgrading(upgrading, macs);
 }
 
 void IpcUpgradePanel::setRunning(bool running)

@@ -47,6 +47,14 @@ public slots:
     void onKeepIpClicked(bool checked);
     void onKeepUserClicked(bool checked);
     void on_cancelPushButton_clicked();
+    // Answers the preview page with returnIsUpgrading.
+    void OnCheckIsUpgrading();
+
+signals:
+    // Whether a firmware upgrade runs and the MACs of its cameras.
+    void returnIsUpgrading(bool bIsUpgradeing, const QStringList& ipcMacList);
+    // A camera is about to be upgraded: a preview of it must end first.
+    void checkIsPreviewing(const QString& IpcMac);
 
 private:
     void buildForm();
