@@ -5,6 +5,7 @@
 #include "CliSecretInput.h"
 #include "base/CsvText.h"
 #include "discovery/records/ZvMac.h"
+#include "ipc/CameraFileFetch.h"
 #include "ipc/CameraLogDatabase.h"
 #include "ipc/CameraLogFiles.h"
 #include "ipc/CameraLogTypes.h"
@@ -264,21 +265,16 @@ int run(Kind kind, const QStringList& args, CliContext& context)
     const QString target = listing ? scratch.filePath(QStringLiteral("log.db")) : options.save;
     if (listing && !scratch.isValid())
         return cliStop(context, CliFailed, QStringLiteral("Fail to refresh log."), {scratch.errorString()});
-    Zv_Sdk_Init();
-    const QByteArray host = address.toLatin1();
-    const int handle = Zv_Ipc_Login(host.constData(), host.constData(), port,
-                                    options.user.toUtf8().constData(), password->constData(), 0);
-    const int lastError = Zv_Sdk_GetLastError();
+    int lastError = 0;
     int result = -1;
+    CameraFileFetch files;
+    const int handle =
+        files.login({options.mac, address, port}, options.user, QString::fromUtf8(*password), &lastError);
     if (handle >= 0) {
-        const QByteArray local = QFile::encodeName(target);
-        if (kind == Kind::Logs)
-            result = Zv_Ipc_DownloadLog(handle, local.constData());
-        else if (kind == Kind::Config)
-            result = Zv_Ipc_DownloadCfg(handle, local.constData());
-        else
-            result = Zv_Ipc_DownloadCustom(handle, options.fileType, options.remotePath.toUtf8().constData(),
-                                           local.constData());
+        const CameraFileFetch::Kind fileKind = kind == Kind::Logs     ? CameraFileFetch::Kind::Log
+                                               : kind == Kind::Config ? CameraFileFetch::Kind::Configuration
+                                                                      : CameraFileFetch::Kind::Custom;
+        result = files.save(fileKind, target, options.fileType, options.remotePath);
     }
     Zv_Sdk_Destroy();
     const QJsonObject where{{QStringLiteral("mac"), options.mac}, {QStringLiteral("address"), address}};

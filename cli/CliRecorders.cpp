@@ -1,10 +1,5 @@
 #include "CliRecorders.h"
 
-#include "discovery/DiscoveryService.h"
-#include "discovery/records/ZvMac.h"
-#include "nvr/NvrControlSession.h"
-
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -20,39 +15,6 @@ bool NamedAdapterTable::read(QVector<ZvspAdapterTableEntry>& entries) const
                                      }),
                       entries.end());
     return true;
-}
-
-QMap<QString, Recorder> findRecorders(NvrControlSession& session, const CliDiscovery::CommonOptions& options,
-                                      const QStringList& wanted)
-{
-    QMap<QString, Recorder> found;
-    DiscoveryService discovery;
-    discovery.setAdapterNames(options.adapters);
-    QObject::connect(&discovery, &DiscoveryService::nvrFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[ZvMac::normalized(nvr.mac())];
-        recorder.record = nvr;
-        recorder.record.setMac(ZvMac::normalized(nvr.mac()));
-        recorder.byDiscovery = true;
-    });
-    QObject::connect(&session, &NvrControlSession::recorderFound, &discovery, [&](const ZvNvrCtrl& nvr) {
-        Recorder& recorder = found[nvr.mac()];
-        if (!recorder.byDiscovery)
-            recorder.record = nvr;
-        recorder.byControl = true;
-    });
-    discovery.start();
-    if (session.isStarted())
-        session.search();
-    CliDiscovery::waitUntil(
-        [&] {
-            return !wanted.isEmpty() && std::all_of(wanted.cbegin(), wanted.cend(),
-                                                    [&](const QString& mac) { return found.contains(mac); });
-        },
-        options.waitMs);
-    discovery.stop();
-    QCoreApplication::processEvents();
-    QObject::disconnect(&session, &NvrControlSession::recorderFound, &discovery, nullptr);
-    return found;
 }
 
 int reportBatch(const QList<NvrBatchLine>& lines, int expected, CliContext& context)

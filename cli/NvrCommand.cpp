@@ -4,6 +4,8 @@
 #include "CliDiscovery.h"
 #include "CliRecorders.h"
 #include "CliSecretInput.h"
+#include "NvrRecorderFinder.h"
+#include "NvrUpgradeCommand.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
 #include "discovery/DiscoveryService.h"
@@ -29,11 +31,18 @@ void printUsage(QTextStream& stream)
            "       kestrix-cli nvr reboot|reset (--mac MAC ... | --all) [--user U] [--json]\n"
            "       kestrix-cli nvr set-time (--mac MAC ... | --all) [--time ISO-8601] [--user U] [--json]\n"
            "                   [--adapter NAME] [--wait SECONDS]\n"
-           "       kestrix-cli nvr modify|status ... (see kestrix-cli nvr modify --help)\n\n"
+           "       kestrix-cli nvr modify|status ... (see kestrix-cli nvr modify --help)\n";
+    printNvrUpgradeUsage(stream);
+    stream
+        << "\n"
            "search lists every recorder found by discovery or by the recorders' own raw-Ethernet\n"
            "protocol, one row per recorder. reboot, reset and set-time address recorders by MAC over that\n"
            "protocol (--all: every recorder found within --wait seconds, default 5); set-time sends this\n"
            "computer's time unless --time gives another. The password is read from standard input.\n"
+           "upgrade sends one firmware file (\".bin\", or a \".zip\" holding it) to recorders by MAC through "
+           "the\n"
+           "recorder library, or the recovery upload for recorders that refuse its login; --max bounds how\n"
+           "many run at once (default NvrUpgrade/MAXCOUNT of config.cfg).\n"
            "Exit codes: 0 every recorder succeeded, 1 any failed or nothing could be sent, 2 wrong usage.\n";
 }
 
@@ -53,7 +62,8 @@ int parseArguments(const QStringList& args, Options& options, CliContext& contex
     const QStringList actions = {QStringLiteral("search"), QStringLiteral("reboot"), QStringLiteral("reset"),
                                  QStringLiteral("set-time")};
     if (args.isEmpty() || !actions.contains(args.first()))
-        return cliStop(context, CliUsage, QStringLiteral("give one of search, reboot, reset, set-time"));
+        return cliStop(context, CliUsage,
+                       QStringLiteral("give one of search, reboot, reset, set-time, upgrade"));
     options.action = args.first();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -158,7 +168,8 @@ int runBatch(NvrControlSession& session, const Options& options, CliContext& con
     const std::optional<QByteArray> password = CliSecretInput::readLine(context.err, "Recorder password: ");
     if (!password)
         return cliStop(context, CliUsage, QString::fromLatin1(CliSecretInput::kNulRefused));
-    const QMap<QString, Recorder> found = findRecorders(session, options.common, options.macs);
+    const QMap<QString, Recorder> found =
+        findRecorders(&session, options.common.adapters, options.macs, options.common.waitMs);
     QList<NvrBatchTarget> targets;
     const QStringList macs = options.all ? QStringList(found.keys()) : options.macs;
     for (const QString& mac : macs)
@@ -187,6 +198,12 @@ int runNvr(const QStringList& args, CliContext& context)
         printUsage(context.out);
         return CliOk;
     }
+    if (!args.isEmpty() && args.first() == QLatin1String("upgrade")) {
+        const int upgraded = runNvrUpgrade(args.mid(1), context);
+        if (upgraded == CliUsage)
+            printUsage(context.err);
+        return upgraded;
+    }
     Options options;
     const int parsed = parseArguments(args, options, context);
     if (parsed != CliOk) {
@@ -201,7 +218,8 @@ int runNvr(const QStringList& args, CliContext& context)
     if (options.action == QLatin1String("search")) {
         if (!started)
             context.err << "kestrix-cli nvr: the recorders' own search is off: " << reason << '\n';
-        printRecorders(findRecorders(session, options.common, {}), options, context);
+        printRecorders(findRecorders(&session, options.common.adapters, {}, options.common.waitMs), options,
+                       context);
         return CliOk;
     }
     // Without raw frames no request can reach a recorder: say why now instead of waiting for time-outs.

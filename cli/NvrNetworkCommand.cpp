@@ -3,6 +3,7 @@
 // takes our login, how long it has been running and how many of its cameras are connected.
 #include "CliRecorders.h"
 #include "CliSecretInput.h"
+#include "NvrRecorderFinder.h"
 #include "base/Clock.h"
 #include "discovery/records/ZvMac.h"
 #include "ipc/AddressPlan.h"
@@ -150,7 +151,8 @@ int runModify(NvrControlSession& session, const Options& options, const QString&
     QStringList wanted;
     for (const ModifyPlan::Entry& entry : qAsConst(entries))
         wanted.append(entry.mac);
-    const QMap<QString, Recorder> found = findRecorders(session, options.common, wanted);
+    const QMap<QString, Recorder> found =
+        findRecorders(&session, options.common.adapters, wanted, options.common.waitMs);
 
     // Every check runs before anything is sent: the plan goes out whole or not at all.
     QStringList problems;
@@ -207,7 +209,8 @@ struct StatusReport
 int runStatus(NvrControlSession& session, const Options& options, const QString& password,
               CliContext& context)
 {
-    const QMap<QString, Recorder> found = findRecorders(session, options.common, options.macs);
+    const QMap<QString, Recorder> found =
+        findRecorders(&session, options.common.adapters, options.macs, options.common.waitMs);
     const QStringList macs = options.macs.isEmpty() ? QStringList(found.keys()) : options.macs;
     if (macs.isEmpty())
         return cliStop(context, CliFailed, QStringLiteral("no recorder was found"));

@@ -3,6 +3,7 @@
 #include "CliDiscovery.h"
 #include "base/CsvText.h"
 #include "base/TerminalText.h"
+#include "discovery/CaptureRoute.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/DeviceListCap.h"
 #include "discovery/records/ZvMac.h"
@@ -251,6 +252,8 @@ int runSearch(const QStringList& args, CliContext& context)
         return CliUsage;
     }
 
+    if (CaptureRoute::current() == CaptureRoute::Kind::UdpOnly)
+        context.err << "kestrix-cli search: " << CaptureRoute::udpOnlyNotice() << '\n';
     DiscoveryService discovery;
     discovery.setAdapterNames(options.adapters);
     discovery.setFilterMode(options.filterMode);

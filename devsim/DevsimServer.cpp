@@ -83,6 +83,13 @@ bool DevsimServer::open(const QString& interface, QString& error)
         error, recorderFilter.constData(), true);
 }
 
+void DevsimServer::restartDevice(int device, const QString& firmware, int rebootMs)
+{
+    m_responder.beginRestart(device);
+    QTimer::singleShot(rebootMs, this,
+                       [this, device, firmware] { m_responder.endRestart(device, firmware); });
+}
+
 void DevsimServer::onRecorderFrame(const QByteArray& frame)
 {
     QVector<NvrRawResponder::Output> replies;

@@ -26,6 +26,8 @@ public:
     QByteArray stateJson() const;
     int deviceCount() const { return m_responder.fleet().devices.size(); }
     const SimFleet& fleet() const { return m_responder.fleet(); }
+    // A device took a new image: silent for rebootMs, then answering searches with the new version.
+    void restartDevice(int device, const QString& firmware, int rebootMs);
 
 private:
     void onFrame(const QByteArray& frame);

@@ -27,6 +27,10 @@ public:
     // What each camera received, by lower-case colon MAC.
     QJsonObject records() const { return m_http.records(); }
     int peakUploads() const { return m_http.peakUploads(); }
+    void setImageTakenHandler(SimCameraHttp::ImageTaken handler)
+    {
+        m_http.setImageTakenHandler(std::move(handler));
+    }
     QJsonObject settingsState() const { return m_http.settingsState(); }
 
 private:

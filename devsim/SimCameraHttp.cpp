@@ -475,6 +475,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
             values.insert(it.key(), it.value());
         break;
     }
+    case Id::SetCameraAddresses:
+        // The addresses are in the record of what the recorder received.
+        if (sim.type != SimDevice::Type::Nvr)
+            return json({{QStringLiteral("result"), 1}});
+        break;
     case Id::Reboot:
     case Id::Reset:
     case Id::Upgrade:
@@ -600,6 +605,8 @@ SimHttpReply SimCameraHttp::takeImage(int device, const QByteArray& prefix, bool
     if (parsed) {
         state.firmware = image.version;
         state.rebootUntilMs = nowMs + state.knobs.rebootMs;
+        if (m_imageTaken)
+            m_imageTaken(device, image.version, state.knobs.rebootMs);
     }
     SimHttpReply taken;
     taken.status = 0;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QVector>
+#include <functional>
 
 // How a camera's web server misbehaves and what it holds beyond the fleet file, from the device's
 // "http" object in the fleet file.
@@ -62,6 +63,9 @@ public:
     SimHttpReply handle(int device, const SimHttpHead& head, const QByteArray& body, qint64 bodyBytes,
                         const QByteArray& bodySha256, bool overTls, qint64 nowMs,
                         const QByteArray& bodyPrefix = {});
+    // Called when a device took an image: its new version and how long it restarts.
+    using ImageTaken = std::function<void(int device, const QString& version, int rebootMs)>;
+    void setImageTakenHandler(ImageTaken handler) { m_imageTaken = std::move(handler); }
     // Restarting after a taken image: the device answers nothing.
     bool rebooting(int device, qint64 nowMs) const { return nowMs < m_state[device].rebootUntilMs; }
 
@@ -120,6 +124,7 @@ private:
 
     const SimFleet& m_fleet;
     QVector<DeviceState> m_state;
+    ImageTaken m_imageTaken;
     int m_openUploads = 0;
     int m_peakUploads = 0;
 };

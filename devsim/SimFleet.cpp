@@ -197,6 +197,7 @@ bool readDevice(const QJsonObject& object, SimDevice& device, QString& error)
     knobs.real("dropRate", device.faults.dropRate, 0.0, 1.0);
     knobs.flag("badChecksum", device.faults.badChecksum);
     knobs.flag("wrongAdapter", device.faults.wrongAdapter);
+    knobs.flag("rawSearchOnly", device.faults.rawSearchOnly);
     knobs.number("modifyStatus", device.faults.modifyStatus, 0, 255);
     knobs.flag("refuseUdpChallenge", device.faults.refuseUdpChallenge);
     knobs.network("wifiNetwork", device.faults.wifiNetwork);
@@ -324,7 +325,8 @@ QJsonObject SimFleetFile::toJson(const SimDevice& device)
                              {QStringLiteral("wifiNetwork"), device.faults.wifiNetwork},
                              {QStringLiteral("secondPortNetwork"), device.faults.secondPortNetwork},
                              {QStringLiteral("controlResult"), device.faults.controlResult},
-                             {QStringLiteral("duplicateReply"), device.faults.duplicateReply}};
+                             {QStringLiteral("duplicateReply"), device.faults.duplicateReply},
+                             {QStringLiteral("rawSearchOnly"), device.faults.rawSearchOnly}};
     return QJsonObject{
         {QStringLiteral("type"),
          device.type == SimDevice::Type::Nvr ? QStringLiteral("NVR") : QStringLiteral("IPC")},

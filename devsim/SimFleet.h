@@ -23,6 +23,7 @@ struct SimFaults
     QString secondPortNetwork;       // "a.b.c.d/n": the other network port's subnet
     int controlResult = 0;           // result of a recorder's raw control requests with a valid login
     bool duplicateReply = false;     // a recorder sends each raw control reply twice
+    bool rawSearchOnly = false;      // a camera answers searches over raw Ethernet only, never over UDP
 };
 
 // A camera's RTSP server, from the device's "rtsp" object in the fleet file.

@@ -84,7 +84,8 @@ QString viaText(const quint8* rawFrom)
 } // namespace
 
 ZvspResponder::ZvspResponder(SimFleet fleet, QByteArray aesIv)
-    : m_fleet(std::move(fleet)), m_aesIv(std::move(aesIv)), m_logs(m_fleet.devices.size())
+    : m_fleet(std::move(fleet)), m_aesIv(std::move(aesIv)), m_logs(m_fleet.devices.size()),
+      m_restarts(m_fleet.devices.size())
 {
     for (int i = 0; i < m_fleet.devices.size(); ++i)
         m_byMac.insert(macKey(m_fleet.devices[i].mac), i);
@@ -95,10 +96,24 @@ int ZvspResponder::deviceIndex(const quint8* mac) const
     return m_byMac.value(macKey(mac), -1);
 }
 
+void ZvspResponder::beginRestart(int device)
+{
+    if (device >= 0 && device < m_restarts.size())
+        ++m_restarts[device];
+}
+
+void ZvspResponder::endRestart(int device, const QString& firmware)
+{
+    if (device < 0 || device >= m_restarts.size())
+        return;
+    m_restarts[device] = qMax(0, m_restarts[device] - 1);
+    m_fleet.devices[device].firmware = firmware;
+}
+
 bool ZvspResponder::answers(int device)
 {
     const SimFaults& faults = m_fleet.devices[device].faults;
-    if (faults.silent)
+    if (faults.silent || m_restarts[device] > 0)
         return false;
     return faults.dropRate <= 0.0 || QRandomGenerator::global()->generateDouble() >= faults.dropRate;
 }
@@ -209,7 +224,7 @@ void ZvspResponder::onRequestDocument(const ZvspDocument& document, const quint8
             if ((m_fleet.devices[i].type == SimDevice::Type::Nvr) != nvr)
                 continue;
             ++m_logs[i].udpSearches;
-            if (answers(i))
+            if (!m_fleet.devices[i].faults.rawSearchOnly && answers(i))
                 emitOutput(i, Output::Channel::Udp, udpSearchAnswer(i, id), out);
         }
         return;

@@ -33,6 +33,10 @@ public:
     void onFrame(const char* data, std::size_t size, QVector<Output>& out);
     void onDatagram(const char* data, std::size_t size, QVector<Output>& out);
 
+    // A device restarting after a new image answers no search until it comes back with that version.
+    void beginRestart(int device);
+    void endRestart(int device, const QString& firmware);
+
     // Every device as it is now (the fleet file members) with what it received.
     QByteArray stateJson() const;
     const SimFleet& fleet() const { return m_fleet; }
@@ -75,5 +79,6 @@ private:
     QByteArray m_aesIv;
     QHash<QByteArray, int> m_byMac;
     QVector<DeviceLog> m_logs;
+    QVector<int> m_restarts; // restarts under way, by device
     QHash<QString, Challenge> m_challenges;
 };

@@ -2,6 +2,7 @@
 #include "DevsimServer.h"
 #include "FloodSender.h"
 #include "HttpDeviceServer.h"
+#include "NvrRecoveryListener.h"
 #include "RtspDeviceServer.h"
 #include "SimFirmwareImage.h"
 #include "SimFleet.h"
@@ -29,11 +30,13 @@ void onSignal(int signal)
 }
 
 // The discovery side's state with what each camera's web server received added to its device.
-QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
+QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http,
+                     const NvrRecoveryListener& recovery)
 {
     QJsonObject state = QJsonDocument::fromJson(server.stateJson()).object();
     const QJsonObject records = http.records();
     const QJsonObject settings = http.settingsState();
+    const QJsonObject recovered = recovery.records();
     QJsonArray devices = state.value(QLatin1String("devices")).toArray();
     for (int i = 0; i < devices.size(); ++i) {
         QJsonObject device = devices[i].toObject();
@@ -43,10 +46,14 @@ QByteArray stateJson(const DevsimServer& server, const HttpDeviceServer& http)
         const QJsonValue held = settings.value(device.value(QLatin1String("mac")).toString().toLower());
         if (held.isObject())
             device.insert(QStringLiteral("httpSettings"), held);
+        const QJsonValue images = recovered.value(device.value(QLatin1String("mac")).toString().toLower());
+        if (images.isArray())
+            device.insert(QStringLiteral("recoveryReceived"), images);
         devices[i] = device;
     }
     state.insert(QStringLiteral("devices"), devices);
     state.insert(QStringLiteral("peakConcurrentUploads"), http.peakUploads());
+    state.insert(QStringLiteral("peakRecoveryUploads"), recovery.peakUploads());
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
@@ -203,8 +210,16 @@ int main(int argc, char** argv)
         err << "kestrix-devsim: " << error << '\n';
         return 1;
     }
+    http.setImageTakenHandler([&server](int device, const QString& version, int rebootMs) {
+        server.restartDevice(device, version, rebootMs);
+    });
     if (parser.isSet(QStringLiteral("route-moved-addresses")))
         http.followAddressChanges();
+    NvrRecoveryListener recovery(server.fleet());
+    if (!recovery.open(error)) {
+        err << "kestrix-devsim: " << error << '\n';
+        return 1;
+    }
     RtspDeviceServer rtsp(server.fleet());
     if (!rtsp.open(error)) {
         err << "kestrix-devsim: " << error << '\n';
@@ -227,7 +242,7 @@ int main(int argc, char** argv)
         char code = 0;
         if (::read(g_signalPipe[0], &code, 1) != 1)
             return;
-        if (!writeState(statePath, stateJson(server, http)))
+        if (!writeState(statePath, stateJson(server, http, recovery)))
             err << "kestrix-devsim: cannot write " << statePath << '\n' << Qt::flush;
         if (code != SIGUSR1)
             app.quit();

@@ -12,7 +12,7 @@ set -euo pipefail
 common=(cmake ninja-build pkg-config clang g++ ccache
         qtbase5-dev qtbase5-dev-tools qt5keychain-dev libqt5svg5 libqt5svg5-dev libqt5sql5-sqlite
         libpcap-dev libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libarchive-dev
-        libcurl4-openssl-dev
+        libcurl4-openssl-dev libcap-dev
         libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
         libgstreamer1.0-dev libgstrtspserver-1.0-dev
         gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
@@ -20,9 +20,13 @@ common=(cmake ninja-build pkg-config clang g++ ccache
 # libcap2-bin: setcap, which the program names as the remedy for missing capture rights.
 run_only=(xvfb xauth x11-utils imagemagick libcap2-bin)
 # llvm: llvm-symbolizer, through which the sanitizers name functions (suppressions match those names).
-# python3 and apt (apt-cache): scripts/check-deps. sqlite3: builds the camera log databases of the tests.
+# The package test: dpkg-dev (dpkg-shlibdeps for cpack), libcap2-bin (setcap, getcap), desktop-file-utils,
+# appstream (appstreamcli) and lintian.
+# python3 and apt (apt-cache): scripts/check-deps; python3 also writes the test firmware archives.
+# sqlite3: builds the camera log databases of the tests.
 test_only=(libgtest-dev libgmock-dev libclang-rt-14-dev llvm xvfb xauth sqlite3
-           gnome-keyring dbus dbus-x11 libsecret-tools python3 apt)
+           gnome-keyring dbus dbus-x11 libsecret-tools python3 apt
+           dpkg-dev libcap2-bin desktop-file-utils appstream lintian)
 # curl: the baseline of the camera information benchmark; ffmpeg: the baseline of the live video one.
 bench_only=(libbenchmark-dev curl ffmpeg)
 

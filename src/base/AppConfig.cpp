@@ -37,8 +37,7 @@ bool registerResourceBundle()
     static bool registered = false;
     if (registered)
         return true;
-    registered =
-        QResource::registerResource(AppPaths::programDir() + QStringLiteral("/rcc/kestrixtools.rcc"));
+    registered = QResource::registerResource(AppPaths::dataDir() + QStringLiteral("/rcc/kestrixtools.rcc"));
     if (!registered)
         qDebug() << "Failed to load qss and image.";
     return registered;

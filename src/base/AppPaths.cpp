@@ -12,6 +12,25 @@ QString programDir()
     return QCoreApplication::applicationDirPath();
 }
 
+namespace {
+
+QString installedDataDir()
+{
+    return QDir::cleanPath(programDir() + QStringLiteral("/../share/kestrix-tools"));
+}
+
+} // namespace
+
+bool isInstalled()
+{
+    return QFileInfo(installedDataDir()).isDir();
+}
+
+QString dataDir()
+{
+    return isInstalled() ? installedDataDir() : programDir();
+}
+
 QString writableDir()
 {
     const QString overrideDir = qEnvironmentVariable("KESTRIX_HOME");
@@ -20,7 +39,7 @@ QString writableDir()
         return overrideDir;
     }
     const QString dir = programDir();
-    if (QFileInfo(dir).isWritable())
+    if (!isInstalled() && QFileInfo(dir).isWritable())
         return dir;
     QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(perUser);

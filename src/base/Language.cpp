@@ -57,7 +57,7 @@ QString languageDirectory()
 {
     QMutexLocker lock(&g_mutex);
     if (g_state.directory.isEmpty())
-        return AppPaths::programDir() + QStringLiteral("/Lang");
+        return AppPaths::dataDir() + QStringLiteral("/Lang");
     return g_state.directory;
 }
 

@@ -32,6 +32,7 @@ ActivationSettings ActivationSettings::loadFrom(const QString& path)
     ActivationSettings settings;
     const QString section = QStringLiteral("IpcActivate");
     settings.maxCount = readBatchSize(path, section, kDefaultMaxCount);
+    settings.questionsMaxCount = readBatchSize(path, QStringLiteral("IpcSetSQA"), kDefaultMaxCount);
     settings.iv = ActivationCrypto::defaultIv();
     const QByteArray iv = IniFile::readString(path, section, QStringLiteral("IV")).toUtf8();
     if (iv.size() == ActivationCrypto::kIvSize)

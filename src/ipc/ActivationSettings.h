@@ -10,11 +10,12 @@ struct ActivationSettings
 {
     static constexpr int kDefaultMaxCount = 30;
 
-    int maxCount = kDefaultMaxCount; // "IpcActivate/MAXCOUNT": cameras per batch
-    QByteArray iv;                   // "IpcActivate/IV": devices expect the built-in vector
+    int maxCount = kDefaultMaxCount;          // "IpcActivate/MAXCOUNT": cameras per batch
+    QByteArray iv;                            // "IpcActivate/IV": devices expect the built-in vector
+    int questionsMaxCount = kDefaultMaxCount; // "IpcSetSQA/MAXCOUNT": cameras per security-question batch
 
     // Reads "config.cfg" in the program's writable folder; a missing or non-positive batch size is
-    // replaced by the default and written back.
+    // replaced by the default and written back (both batch sizes).
     static ActivationSettings load();
     static ActivationSettings loadFrom(const QString& configPath);
 };

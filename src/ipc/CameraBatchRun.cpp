@@ -2,9 +2,18 @@
 
 #include "base/Language.h"
 
+#include <QSocketNotifier>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 CameraBatchRun::CameraBatchRun(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<CameraJobResult>();
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd >= 0) {
+        m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+        connect(m_wake, &QSocketNotifier::activated, this, &CameraBatchRun::drainReports);
+    }
 }
 
 CameraBatchRun::~CameraBatchRun()
@@ -12,6 +21,43 @@ CameraBatchRun::~CameraBatchRun()
     if (m_cancel)
         m_cancel->store(true);
     joinWorkers();
+    delete m_wake;
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CameraBatchRun::post(Report report)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_reportsMutex);
+        m_reports.push_back(std::move(report));
+    }
+    if (m_wakeFd >= 0) {
+        const quint64 one = 1;
+        // A full counter still wakes the reader, which takes every report queued.
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+    } else {
+        QMetaObject::invokeMethod(this, &CameraBatchRun::drainReports, Qt::QueuedConnection);
+    }
+}
+
+void CameraBatchRun::drainReports()
+{
+    if (m_wakeFd >= 0) {
+        quint64 count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+    }
+    std::vector<Report> reports;
+    {
+        const std::lock_guard<std::mutex> lock(m_reportsMutex);
+        reports.swap(m_reports);
+    }
+    for (const Report& report : reports) {
+        if (report.done)
+            onResult(report.index, report.result);
+        else
+            emit cameraProgress(report.index, report.sent, report.total);
+    }
 }
 
 bool CameraBatchRun::start(const QVector<CameraTarget>& cameras, CameraJob job, int batchSize)
@@ -63,13 +109,10 @@ void CameraBatchRun::startBatch()
                 if (step == lastStep)
                     return;
                 lastStep = step;
-                QMetaObject::invokeMethod(
-                    this, [this, index, sent, total] { emit cameraProgress(index, sent, total); },
-                    Qt::QueuedConnection);
+                post(Report{index, sent, total, false, {}});
             };
             const CameraJobResult result = job(target, progress, *cancel);
-            QMetaObject::invokeMethod(
-                this, [this, index, result] { onResult(index, result); }, Qt::QueuedConnection);
+            post(Report{index, 0, 0, true, result});
         });
     }
 }

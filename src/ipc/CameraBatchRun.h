@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+class QSocketNotifier;
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -65,9 +68,23 @@ signals:
     void finished(int total, int succeeded, int failed);
 
 private:
+    // What a worker hands to the owner's thread: progress (result unset) or its result.
+    struct Report
+    {
+        int index = 0;
+        qint64 sent = 0;
+        qint64 total = 0;
+        bool done = false;
+        CameraJobResult result;
+    };
+
     void startBatch();
     void onResult(int index, const CameraJobResult& result);
     void joinWorkers();
+    // Worker side: queues the report and wakes the owner's thread.
+    void post(Report report);
+    // Owner side: takes every queued report, in the order the workers posted them.
+    void drainReports();
 
     QVector<CameraTarget> m_cameras;
     CameraJob m_job;
@@ -79,6 +96,12 @@ private:
     bool m_running = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::vector<std::thread> m_workers;
+    // Reports cross threads through this queue and an eventfd, not through Qt's event queue, whose
+    // locking happens inside Qt where ThreadSanitizer cannot see it.
+    std::mutex m_reportsMutex;
+    std::vector<Report> m_reports;
+    int m_wakeFd = -1;
+    QSocketNotifier* m_wake = nullptr;
 };
 
 namespace CameraJobText {

@@ -66,7 +66,8 @@ int login(const CameraTarget& camera, const Credentials& credentials, const Logi
 }
 
 CameraJobResult upgradeOverHttps(const CameraTarget& camera, const Credentials& credentials, bool restore,
-                                 const MyHttpSdk& https)
+                                 const MyHttpSdk& https, const CameraProgress& progress,
+                                 const std::atomic_bool& cancel)
 {
     const QString password = QString::fromUtf8(credentials.password);
     const HttpSdkReply probe = https.prepareUpgrade(credentials.user, password, camera.address, -1);
@@ -76,8 +77,10 @@ CameraJobResult upgradeOverHttps(const CameraTarget& camera, const Credentials& 
         return line(false, 82007, "Fail to upgrade.");
     if (!https.prepareUpgrade(credentials.user, password, camera.address, restore ? 0 : 1).ok())
         return line(false, 82007, "Fail to upgrade.");
-    if (!https.uploadUpgrade(credentials.user, password, camera.address, camera.file).ok())
-        return line(false, 82007, "Fail to upgrade.");
+    const HttpSdkReply upload =
+        https.uploadUpgrade(credentials.user, password, camera.address, camera.file, progress, &cancel);
+    if (!upload.ok())
+        return cancel ? CameraJobText::cancelled() : line(false, 82007, "Fail to upgrade.");
     return line(true, 82001, "Upgrade successfully.");
 }
 
@@ -136,7 +139,7 @@ CameraJob upgrade(const Credentials& credentials, const UpgradeOptions& options)
         if (camera.file.isEmpty())
             return line(false, 990901, "No firmware file matches the camera's platform.");
         if (options.https)
-            return upgradeOverHttps(camera, credentials, options.restore, *options.https);
+            return upgradeOverHttps(camera, credentials, options.restore, *options.https, progress, cancel);
         CameraJobResult failure;
         const int handle = login(camera, credentials, kUpgradeLogin, failure);
         if (handle < 0)
@@ -175,6 +178,8 @@ CameraJob uploadConfiguration(const Credentials& credentials)
             return line(true, 90045, "Upload successfully.");
         case kCameraRefused:
             return line(false, 90086, "Unkown file format.");
+        case kZvUploadWrongPassword:
+            return line(false, 90055, "Incorrect password.");
         default:
             return line(false, 90085, "Upload failed.");
         }

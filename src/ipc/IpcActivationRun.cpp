@@ -77,16 +77,30 @@ void IpcActivationRun::setAnswerDelay(int ms)
 
 bool IpcActivationRun::start(const QStringList& macs, const ActivationRequest& request)
 {
+    return begin(macs, request, Phase::Activation);
+}
+
+bool IpcActivationRun::startQuestions(const QStringList& macs, const ActivationRequest& request)
+{
+    ActivationRequest questions = request;
+    questions.setQuestions = true;
+    return begin(macs, questions, Phase::Questions);
+}
+
+bool IpcActivationRun::begin(const QStringList& macs, const ActivationRequest& request, Phase phase)
+{
     if (m_running || macs.isEmpty())
         return false;
     m_keys = ActivationCrypto::KeyPair::generate();
     if (!m_keys) {
-        emit keyFailure(langText(85004, QStringLiteral("Fail to activate device.")));
+        emit keyFailure(phase == Phase::Activation
+                            ? langText(85004, QStringLiteral("Fail to activate device."))
+                            : langText(81011, QStringLiteral("Fail to set the security question.")));
         return false;
     }
     m_request = request;
     m_running = true;
-    m_phase = Phase::Activation;
+    m_phase = phase;
     m_activation.clear();
     m_questions.clear();
     m_usedRaw.clear();

@@ -56,6 +56,9 @@ public:
     // Starts the run for cameras given by upper-cased colon MAC, in this order. False when a run is
     // going on, the list is empty, or no key pair could be made (then keyFailure was raised).
     bool start(const QStringList& macs, const ActivationRequest& request);
+    // Gives cameras that are already activated the request's security questions, with the request's
+    // password as their current one: the same challenge and protected answers, in batches.
+    bool startQuestions(const QStringList& macs, const ActivationRequest& request);
     bool isRunning() const { return m_running; }
     QMap<QString, int> activationResults() const { return m_activation; }
     QMap<QString, int> questionResults() const { return m_questions; }
@@ -97,6 +100,7 @@ private:
         Questions,
     };
 
+    bool begin(const QStringList& macs, const ActivationRequest& request, Phase phase);
     void startBatch();
     void sendChallenge(const QString& mac, bool raw);
     void onEvent(const ZvspCameraEvent& answer);

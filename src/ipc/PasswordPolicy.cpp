@@ -203,7 +203,7 @@ QSet<QString> loadWeakPasswords(const QString& path)
 
 QString weakPasswordFile()
 {
-    return AppPaths::programDir() + QStringLiteral("/weakPW.txt");
+    return AppPaths::dataDir() + QStringLiteral("/weakPW.txt");
 }
 
 QStringList securityQuestions()

@@ -1,10 +1,9 @@
 #include "nvr/NvrControlSession.h"
 
-#include "base/CaptureCapability.h"
 #include "base/DebugPrint.h"
+#include "discovery/CaptureRoute.h"
 #include "discovery/records/ZvMac.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -77,10 +76,8 @@ bool NvrControlSession::start(QString* reason)
         return true;
     if (reason) {
         // Without the right to capture, every adapter fails the same way: name the remedy instead.
-        const CaptureCapability capability = CaptureCapability::current();
-        *reason = capability.netRaw
-                      ? m_client.lastError()
-                      : CaptureCapability::missingMessage(QCoreApplication::applicationFilePath());
+        *reason = CaptureRoute::current() == CaptureRoute::Kind::UdpOnly ? CaptureRoute::udpOnlyNotice()
+                                                                         : m_client.lastError();
     }
     return false;
 }

@@ -123,6 +123,15 @@ public:
     // that takes whole images answers it from the first upload, without the file going out again.
     virtual int upgradeKernel(const QString& filePath) = 0;
     virtual int uploadConfiguration(const QString& filePath) = 0;
+    // A recorder's cameras: the ';'-separated addresses go to the channels from firstChannel on, each
+    // camera reached on port. Devices without cameras behind them cannot.
+    virtual int setCameraAddresses(const QString& addresses, int firstChannel, int port)
+    {
+        Q_UNUSED(addresses)
+        Q_UNUSED(firstChannel)
+        Q_UNUSED(port)
+        return kCameraFailed;
+    }
     virtual int download(CameraFileKind kind, int customType, const QString& remotePath,
                          const QString& localPath) = 0;
     virtual int videoStream(int stream, CameraVideoStream& out) = 0;

@@ -32,6 +32,7 @@ constexpr Action kActions[] = {
     {Id::SecurityQuestions, "get.user.questions", Body::None, false},
     {Id::GetSettings, "get.settings", Body::Json, false},
     {Id::SetSettings, "set.settings", Body::Json, false},
+    {Id::SetCameraAddresses, "set.nvr.camera.addresses", Body::Json, false},
 };
 static_assert(std::size(kActions) == size_t(Id::Count), "one table row per action");
 

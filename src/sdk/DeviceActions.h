@@ -32,6 +32,7 @@ enum class Id
     SecurityQuestions,
     GetSettings,
     SetSettings,
+    SetCameraAddresses,
     Count
 };
 

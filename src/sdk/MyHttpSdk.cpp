@@ -97,22 +97,30 @@ HttpSdkReply MyHttpSdk::getDataWithHeaders(const QByteArray& url, const QJsonObj
                                            const QString& bodyFile) const
 {
     HttpRequest request;
-    request.method = method;
-    request.url = url;
+    if (!headerRequest(url, headers, method, request))
+        return {};
     request.body = body;
     request.bodyFile = bodyFile;
+    return classify(m_client.perform(request), true);
+}
+
+bool MyHttpSdk::headerRequest(const QByteArray& url, const QJsonObject& headers, const QByteArray& method,
+                              HttpRequest& request) const
+{
+    request.method = method;
+    request.url = url;
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     for (auto it = headers.begin(); it != headers.end(); ++it) {
         const QByteArray value = it.value().toVariant().toString().toUtf8();
         // A header value cannot hold a line break; one would start a header of the sender's choice.
         if (value.contains('\r') || value.contains('\n'))
-            return {};
+            return false;
         request.headers.append(qMakePair(it.key().toUtf8(), value));
     }
     request.connectTimeoutMs = m_timeouts.headerMs;
     request.inactivityTimeoutMs = m_timeouts.headerMs;
     request.maxReplyBytes = kMaxReply;
-    return classify(m_client.perform(request), true);
+    return true;
 }
 
 HttpSdkReply MyHttpSdk::getInfValue(const QString& user, const QString& password, const QString& address,
@@ -272,12 +280,19 @@ HttpSdkReply MyHttpSdk::prepareUpgrade(const QString& user, const QString& passw
 }
 
 HttpSdkReply MyHttpSdk::uploadUpgrade(const QString& user, const QString& password, const QString& address,
-                                      const QString& filePath) const
+                                      const QString& filePath, const UploadProgress& progress,
+                                      const std::atomic_bool* cancel) const
 {
-    return getDataWithHeaders(origin(QStringLiteral("https"), address, 0) + "/update.cgi",
-                              QJsonObject{{QStringLiteral("Authorization"),
-                                           QString::fromLatin1(basicAuthorization(user, password))}},
-                              "POST", {}, filePath);
+    HttpRequest request;
+    if (!headerRequest(origin(QStringLiteral("https"), address, 0) + "/update.cgi",
+                       QJsonObject{{QStringLiteral("Authorization"),
+                                    QString::fromLatin1(basicAuthorization(user, password))}},
+                       "POST", request))
+        return {};
+    request.bodyFile = filePath;
+    request.uploadProgress = progress;
+    request.cancel = cancel;
+    return classify(m_client.perform(request), true);
 }
 
 HttpSdkReply MyHttpSdk::jsonRequest(const QString& user, const QString& password, const QString& address,

@@ -5,8 +5,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 
 class HttpClient;
+struct HttpRequest;
 
 // The answer of one CGI request. Time-outs and refused statuses leave the body empty; a wrong password
 // is told apart so that callers can say so.
@@ -88,8 +91,12 @@ public:
                                 const QString& options) const;
     HttpSdkReply prepareUpgrade(const QString& user, const QString& password, const QString& address,
                                 int keepConfig) const; // keepConfig < 0: without the parameter
+    // progress is called with the bytes sent of the file's size on the HTTP client's thread; a set
+    // cancel flag ends the upload.
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
     HttpSdkReply uploadUpgrade(const QString& user, const QString& password, const QString& address,
-                               const QString& filePath) const;
+                               const QString& filePath, const UploadProgress& progress = {},
+                               const std::atomic_bool* cancel = nullptr) const;
 
     // JSON operations of the stream, preview and scene pages on the camera's HTTP port.
     HttpSdkReply setVideoGeneral(const QString& user, const QString& password, const QString& address,
@@ -108,6 +115,9 @@ public:
     static QByteArray basicAuthorization(const QString& user, const QString& password);
 
 private:
+    // The request of the header routine; false when a header value holds a line break.
+    bool headerRequest(const QByteArray& url, const QJsonObject& headers, const QByteArray& method,
+                       HttpRequest& request) const;
     HttpSdkReply getInfValue(const QString& user, const QString& password, const QString& address, int port,
                              const QByteArray& target, const char* key, QString& value) const;
     QByteArray origin(const QString& scheme, const QString& address, int port) const;

@@ -100,6 +100,13 @@ public:
         return DeviceReply::parse(send(request));
     }
 
+    int setCameraAddresses(const QString& addresses, int firstChannel, int port) override
+    {
+        return call(Id::SetCameraAddresses, QJsonObject{{QStringLiteral("addresses"), addresses},
+                                                        {QStringLiteral("firstChannel"), firstChannel},
+                                                        {QStringLiteral("port"), port}});
+    }
+
     int download(CameraFileKind kind, int customType, const QString& remotePath,
                  const QString& localPath) override
     {

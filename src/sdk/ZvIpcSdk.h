@@ -81,6 +81,9 @@ int Zv_Ipc_GetSystemInfo(int handle, Zv_Ipc_SystemInfo* info);
 
 int Zv_Ipc_UpdateFirmware(int handle, const char* filePath, unsigned char keepConfig, int reserved);
 int Zv_Ipc_UpdateKernal(int handle, const char* filePath);
+// Besides 0 and the failure codes: kZvUploadWrongPassword when the camera cannot open the file with its
+// password (the file was exported from a camera with another password).
+constexpr int kZvUploadWrongPassword = 21;
 int Zv_Ipc_UploadConfigFile(int handle, const char* filePath);
 int Zv_Ipc_DownloadLog(int handle, const char* localPath);
 int Zv_Ipc_DownloadCfg(int handle, const char* localPath);

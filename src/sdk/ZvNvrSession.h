@@ -6,7 +6,7 @@ class CameraSession;
 class QJsonObject;
 struct Zv_Nvr_IpcEntry;
 
-// The session behind a recorder library handle, or nullptr for an unknown or expired one.
+// The session behind a login handle of the recorder library, or nullptr for an unknown or expired one.
 std::shared_ptr<CameraSession> zvNvrSession(int handle);
 
 // Reads the session's camera list into room for *count entries; *count becomes the number filled.

@@ -4,10 +4,12 @@
 // inside scripts/simlan, and the child prints one JSON line that the parent reads.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -49,6 +51,22 @@ inline QJsonObject runChild(const QStringList& lanOptions, const QStringList& ch
     return QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
 }
 
+// runChild on a LAN of this fleet file, run once per process: later calls return the first result.
+inline QJsonObject runChildOnceWithFleet(const QByteArray& fleetJson)
+{
+    static QJsonObject result;
+    if (result.isEmpty()) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fleet.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(fleetJson) <= 0)
+            return {};
+        file.close();
+        result = runChild({QStringLiteral("--fleet"), path}, {});
+    }
+    return result;
+}
+
 // Reports the figures a child measured for who (wall, cpu, peakKib, exit) as one iteration of manual
 // time; false (and the benchmark marked skipped) when the LAN did not run.
 inline bool reportMeasured(benchmark::State& state, const QJsonObject& result, const char* who)
@@ -64,6 +82,44 @@ inline bool reportMeasured(benchmark::State& state, const QJsonObject& result, c
     state.counters["peak_MiB"] = measured.value(QLatin1String("peakKib")).toDouble() / 1024.0;
     state.counters["exit"] = measured.value(QLatin1String("exit")).toInt();
     return true;
+}
+
+// A work measured against a baseline of the same bytes, and the work's peak memory with a large and a
+// small input: figures as a child reported them under these keys.
+struct ThroughputAndMemory
+{
+    const char* baseline;  // key of the baseline
+    const char* work;      // key of the work with the large input
+    const char* workSmall; // key of the work with the small input
+    const char* throughputLabel;
+    const char* memoryLabel;
+    double throughputGoal; // the least ratio baseline wall / work wall
+    double memoryGoal;     // the largest ratio of peak memory large / small
+};
+
+// Prints both ratios with their goals; 0 when both goals are met (and every run ended with 0).
+inline int printThroughputAndMemory(const QJsonObject& result, const ThroughputAndMemory& goals)
+{
+    const auto measured = [&](const char* key) { return result.value(QLatin1String(key)).toObject(); };
+    const double baselineWall = measured(goals.baseline).value(QLatin1String("wall")).toDouble();
+    const double workWall = measured(goals.work).value(QLatin1String("wall")).toDouble();
+    const double largePeak = measured(goals.work).value(QLatin1String("peakKib")).toDouble();
+    const double smallPeak = measured(goals.workSmall).value(QLatin1String("peakKib")).toDouble();
+    const bool allEnded = measured(goals.baseline).value(QLatin1String("exit")).toInt() == 0 &&
+                          measured(goals.work).value(QLatin1String("exit")).toInt() == 0 &&
+                          measured(goals.workSmall).value(QLatin1String("exit")).toInt() == 0;
+    if (baselineWall <= 0 || workWall <= 0 || smallPeak <= 0 || !allEnded) {
+        std::printf("%-38s not measured\n", goals.throughputLabel);
+        return 1;
+    }
+    const double throughput = baselineWall / workWall;
+    const double memory = largePeak / smallPeak;
+    std::printf("%-38s %.2fx throughput (goal %.2fx) %s\n", goals.throughputLabel, throughput,
+                goals.throughputGoal, throughput >= goals.throughputGoal ? "ok" : "BELOW GOAL");
+    std::printf("%-38s %.2fx (%.1f / %.1f MiB, goal %.2fx) %s\n", goals.memoryLabel, memory,
+                largePeak / 1024.0, smallPeak / 1024.0, goals.memoryGoal,
+                memory <= goals.memoryGoal ? "ok" : "OVER BUDGET");
+    return throughput >= goals.throughputGoal && memory <= goals.memoryGoal ? 0 : 1;
 }
 
 // The main of such a benchmark: as the child, prints child(arguments after "--child"); as the parent,

@@ -117,20 +117,9 @@ QJsonObject childRun()
                        {QStringLiteral("cliSmall"), ProcessMeasure::toJson(oursSmall)}};
 }
 
-QJsonObject g_result;
-
 QJsonObject runOnLan()
 {
-    if (g_result.isEmpty()) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("fleet.json"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(fleet()) <= 0)
-            return {};
-        file.close();
-        g_result = SimLanBench::runChild({QStringLiteral("--fleet"), path}, {});
-    }
-    return g_result;
+    return SimLanBench::runChildOnceWithFleet(fleet());
 }
 
 void report(benchmark::State& state, const char* who)
@@ -158,25 +147,9 @@ BENCHMARK(BM_CliUpgrade200Cameras8MB)->Iterations(1)->UseManualTime()->Unit(benc
 
 int summary()
 {
-    const QJsonObject result = runOnLan();
-    const double curlWall =
-        result.value(QLatin1String("curl")).toObject().value(QLatin1String("wall")).toDouble();
-    const QJsonObject cli = result.value(QLatin1String("cli")).toObject();
-    const double cliWall = cli.value(QLatin1String("wall")).toDouble();
-    const double smallPeak =
-        result.value(QLatin1String("cliSmall")).toObject().value(QLatin1String("peakKib")).toDouble();
-    if (curlWall <= 0 || cliWall <= 0 || smallPeak <= 0) {
-        std::printf("upgrade of 200 cameras vs curl         not measured\n");
-        return 1;
-    }
-    const double throughput = curlWall / cliWall;
-    const double memory = cli.value(QLatin1String("peakKib")).toDouble() / smallPeak;
-    std::printf("upgrade of 200 cameras, 64 MB vs curl  %.2fx throughput (goal %.2fx) %s\n", throughput,
-                kThroughputGoal, throughput >= kThroughputGoal ? "ok" : "BELOW GOAL");
-    std::printf("peak memory 64 MB / 8 MB image         %.2fx (%.1f / %.1f MiB, goal %.2fx) %s\n", memory,
-                cli.value(QLatin1String("peakKib")).toDouble() / 1024.0, smallPeak / 1024.0, kMemoryGoal,
-                memory <= kMemoryGoal ? "ok" : "OVER BUDGET");
-    return throughput >= kThroughputGoal && memory <= kMemoryGoal ? 0 : 1;
+    return SimLanBench::printThroughputAndMemory(
+        runOnLan(), {"curl", "cli", "cliSmall", "upgrade of 200 cameras, 64 MB vs curl",
+                     "peak memory 64 MB / 8 MB image", kThroughputGoal, kMemoryGoal});
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "widgets/ui/OperationLogView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ protected:
         qunsetenv("KESTRIX_HOME");
     }
 
-    void addCamera(int index, const QString& address)
+    void addCamera(int index, const QString& address, bool inFilteredList = true)
     {
         ZvIpcInfo record;
         const quint8 mac[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x02, quint8(index)};
@@ -62,7 +64,7 @@ protected:
         ZvText::copy(record.ipv4Address, address);
         record.httpPort = 80;
         record.activeStatus = 1;
-        m_service.lists()->addOrUpdate(record, false);
+        m_service.lists()->addOrUpdate(record, !inFilteredList);
         m_service.lists()->flush();
     }
 
@@ -113,6 +115,40 @@ TEST_F(UpgradePage, ChecksTheInputsInOrderBeforeAnythingStarts)
                           "Please select one device to UPGRADE at least.",
                       }));
     EXPECT_FALSE(m_page->run().isRunning());
+}
+
+// The filter box shows every camera found, or only the activated cameras on the adapters' subnets,
+// and the firmware button asks for the catalogue, whose chosen file lands in the path field.
+TEST_F(UpgradePage, FilterBoxSwitchesListsAndCatalogueFillsThePath)
+{
+    addCamera(1, QStringLiteral("198.18.0.21"));
+    addCamera(2, QStringLiteral("10.9.0.22"), false);
+    auto* filter = m_page->findChild<QComboBox*>(QStringLiteral("filterComboBox"));
+    ASSERT_EQ(filter->count(), 2);
+    const auto shown = [this] {
+        QStringList keys;
+        for (const QString& mac : {QStringLiteral("AA:BB:CC:00:02:01"), QStringLiteral("AA:BB:CC:00:02:02")})
+            if (m_page->table().rowOfKey(mac) >= 0)
+                keys << mac;
+        return keys;
+    };
+    EXPECT_EQ(shown(), (QStringList{"AA:BB:CC:00:02:01", "AA:BB:CC:00:02:02"}));
+    m_page->on_filterComboBox_activated(1);
+    EXPECT_EQ(shown(), QStringList{"AA:BB:CC:00:02:01"});
+    addCamera(3, QStringLiteral("10.9.0.23"), false);
+    EXPECT_EQ(m_page->table().rowOfKey(QStringLiteral("AA:BB:CC:00:02:03")), -1);
+    m_page->on_filterComboBox_activated(0);
+    EXPECT_GE(m_page->table().rowOfKey(QStringLiteral("AA:BB:CC:00:02:03")), 0);
+
+    int asked = 0;
+    QObject::connect(m_panel.get(), &IpcMainPanel::firmwareCatalogueRequested, [&] {
+        ++asked;
+        m_panel->setUpgradeFirmwareFile(QStringLiteral("/firmware/IPC_Amba.zip"));
+    });
+    m_page->findChild<QPushButton*>(QStringLiteral("FirmwarePushButton"))->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_page->findChild<QLineEdit*>(QStringLiteral("filePathLineEdit"))->text(),
+              QStringLiteral("/firmware/IPC_Amba.zip"));
 }
 
 TEST_F(UpgradePage, EveryCheckedCameraEndsWithItsResultInItsRowAndTheLog)

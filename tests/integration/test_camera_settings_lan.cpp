@@ -213,3 +213,50 @@ TEST(CameraSettingsOnLan, CopiesOneCamerasPagesToTheSite)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("codec must be one of")) << run.err.toStdString();
 }
+
+// A fisheye camera's modes and OSD travel over its CGI interface, read and written with the page.
+TEST(CameraSettingsOnLan, FisheyeModesAndOsdGoOverHttp)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(SimLanChild::fleet({camera(0, QStringLiteral("2.4.03"),
+                                                          QJsonObject{{QStringLiteral("fisheye"), true}}),
+                                                   camera(1, QStringLiteral("2.4.03"))}),
+                               kChildTimeoutMs);
+        return;
+    }
+    const QString fisheye = SimLanChild::cameraMac(0);
+    TestSupport::ProgramRun run = cli({QStringLiteral("settings"), QStringLiteral("get"),
+                                       QStringLiteral("--mac"), fisheye, QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject read =
+        QJsonDocument::fromJson(run.out).object().value(QLatin1String("fisheye")).toObject();
+    EXPECT_EQ(read.value(QLatin1String("modes")).toObject(), (QJsonObject{{QStringLiteral("correction"), 0},
+                                                                          {QStringLiteral("display"), 0},
+                                                                          {QStringLiteral("mount"), 0}}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("fisheye.json"));
+    ASSERT_TRUE(TestSupport::writeFile(
+        file,
+        R"({"fisheye": {"modes": {"mount": 2}, "osd": {"imaging_settings_osd_text_string": "Gate & Yard"}}})"));
+    run = cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("--all"),
+               QStringLiteral("--from"), file});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Set Fisheye Video successfully.")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("The selected camera are not supported to do this operation!"))
+        << run.out.toStdString();
+    const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    EXPECT_TRUE(received(devices, 0, "set.fishmount"));
+    EXPECT_TRUE(received(devices, 0, "set.fishvideo.advanced"));
+    EXPECT_FALSE(received(devices, 0, "set.fishcorrect")) << "only the modes given are written";
+    EXPECT_FALSE(received(devices, 1, "set.fishmount"));
+
+    run = cli({QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("--mac"), fisheye,
+               QStringLiteral("--json")});
+    const QJsonObject after =
+        QJsonDocument::fromJson(run.out).object().value(QLatin1String("fisheye")).toObject();
+    EXPECT_EQ(after.value(QLatin1String("modes")).toObject().value(QLatin1String("mount")).toInt(), 2);
+    EXPECT_EQ(
+        after.value(QLatin1String("osd")).toObject().value(QLatin1String("imaging_settings_osd_text_string")),
+        QStringLiteral("Gate & Yard"));
+}

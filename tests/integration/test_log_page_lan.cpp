@@ -87,6 +87,14 @@ TEST(LogPageOnLan, PullPageAndSave)
     page->findChild<QLineEdit*>(QStringLiteral("logPageEdit"))->setText(QStringLiteral("4"));
     page->OnBtnGo();
     EXPECT_EQ(page->pageLabel(), QStringLiteral("3/3 Page(s)"));
+    // Without a picked camera the paging buttons do nothing.
+    page->selectCamera(QString());
+    page->findChild<QLineEdit*>(QStringLiteral("logPageEdit"))->setText(QStringLiteral("1"));
+    for (void (IpcLogPanel::*button)() : {&IpcLogPanel::OnBtnGo, &IpcLogPanel::OnBtnPre})
+        (page->*button)();
+    EXPECT_EQ(page->pageLabel(), QStringLiteral("3/3 Page(s)"));
+    EXPECT_EQ(page->logRowCount(), 20);
+    page->selectCamera(SimLanChild::cameraMac(0));
 
     // The search window must end after it starts.
     auto* start = page->findChild<QDateTimeEdit*>(QStringLiteral("logStartTime"));

@@ -7,10 +7,12 @@
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcMainPanel.h"
 #include "ipc/ui/IpcSettingPanel.h"
+#include "ipc/ui/IpcSettingUser.h"
 #include "ipc/ui/IpcSettingVideo.h"
 #include "widgets/ui/OperationLogView.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +26,23 @@ void choose(QComboBox* combo, const QString& text)
     combo->setCurrentIndex(index);
     emit combo->activated(index);
 }
+
+// The camera page over discovery on the simulated LAN, with its settings page.
+struct SettingLan
+{
+    SettingLan()
+    {
+        service.setAdapterNames(SimLanChild::adapters());
+        panel = std::make_unique<IpcMainPanel>(nullptr, &service);
+        service.start();
+        settings = qobject_cast<IpcSettingPanel*>(panel->subPageWidget(IpcMainPanel::SettingPage));
+    }
+
+    ManualClock clock;
+    DiscoveryService service{clock, 0};
+    std::unique_ptr<IpcMainPanel> panel;
+    IpcSettingPanel* settings = nullptr;
+};
 
 } // namespace
 
@@ -42,12 +61,9 @@ TEST(SettingPageOnLan, SavesTheVideoPageToTheCheckedCameras)
         SimLanChild::runInside(SimLanChild::fleet(cameras), 120000);
         return;
     }
-    ManualClock clock;
-    DiscoveryService service(clock, 0);
-    service.setAdapterNames(SimLanChild::adapters());
-    IpcMainPanel panel(nullptr, &service);
-    service.start();
-    auto* settings = qobject_cast<IpcSettingPanel*>(panel.subPageWidget(IpcMainPanel::SettingPage));
+    SettingLan lan;
+    IpcMainPanel& panel = *lan.panel;
+    IpcSettingPanel* settings = lan.settings;
     ASSERT_NE(settings, nullptr);
     IpcDeviceTable& table = *settings->table();
     ASSERT_TRUE(SimLanChild::waitFor([&] { return table.modelCount() == 4; }, 15000));
@@ -61,9 +77,34 @@ TEST(SettingPageOnLan, SavesTheVideoPageToTheCheckedCameras)
 
     panel.on_passwordChanged(password);
     QSignalSpy loaded(settings, &IpcSettingPanel::loadFinished);
+    QStringList raised;
+    const auto record = [&](auto signal, const char* name) {
+        QObject::connect(settings, signal, [&raised, name] { raised << QLatin1String(name); });
+    };
+    record(&IpcSettingPanel::signalForSetAudioEnable, "AudioEnable");
+    record(&IpcSettingPanel::signalForSetAudioInfo, "AudioInfo");
+    record(&IpcSettingPanel::signalForsetIpcDeviceName, "DeviceName");
+    record(&IpcSettingPanel::signalForsetIpcTime, "Time");
+    record(&IpcSettingPanel::signalForsetIpcPort, "Port");
+    record(&IpcSettingPanel::signalForsetIpcDDns, "DDns");
+    record(&IpcSettingPanel::signalForsetUpnpChecked, "UpnpChecked");
+    record(&IpcSettingPanel::signalForsetUpnpMapping, "UpnpMapping");
+    record(&IpcSettingPanel::signalForsetDHCPChecked, "DHCPChecked");
+    record(&IpcSettingPanel::signalForInitFisheyePage, "FisheyePage");
+    record(&IpcSettingPanel::signalForInitMainStream, "MainStream");
+    record(&IpcSettingPanel::signalForInitSubStream, "SubStream");
+    record(&IpcSettingPanel::signalForInitThirdStream, "ThirdStream");
+    record(&IpcSettingPanel::signalForInitOsdInfo, "OsdInfo");
+    record(&IpcSettingPanel::signalForInitUserSqa, "UserSqa");
+    record(&IpcSettingPanel::setClickFinish, "ClickFinish");
     settings->loadCamera(SimLanChild::cameraMac(0));
     ASSERT_TRUE(SimLanChild::waitFor([&] { return !loaded.isEmpty(); }, 20000));
     EXPECT_TRUE(loaded.first().first().toBool());
+    // The pages hear of the camera in the order it is read; a camera that is not fisheye has no fisheye
+    // page.
+    EXPECT_EQ(raised, (QStringList{"AudioEnable", "AudioInfo", "DeviceName", "Time", "Port", "DDns",
+                                   "UpnpChecked", "UpnpMapping", "DHCPChecked", "MainStream", "SubStream",
+                                   "ThirdStream", "OsdInfo", "UserSqa", "ClickFinish"}));
     IpcSettingVideo& video = *settings->videoPage();
     ASSERT_EQ(video.changes().size(), 3);
     EXPECT_EQ(video.changes().first().width.value_or(0), 1920);
@@ -116,4 +157,61 @@ TEST(SettingPageOnLan, SavesTheVideoPageToTheCheckedCameras)
     }
     EXPECT_EQ(mainOf(0).value(QLatin1String("width")).toInt(), 1920) << "the clicked camera was not checked";
     EXPECT_EQ(mainOf(3).value(QLatin1String("codec")).toString(), QStringLiteral("H.264"));
+}
+
+// The User page gives the checked cameras its security questions, "IpcSetSQA/MAXCOUNT" cameras at a
+// time, and refuses a form with an empty answer before any camera is asked.
+TEST(SettingPageOnLan, SetsTheSecurityQuestionsInBatches)
+{
+    const QString password = QStringLiteral("Secret-123");
+    if (!SimLanChild::inside()) {
+        QJsonArray cameras;
+        for (int i = 0; i < 3; ++i)
+            cameras.append(SimLanChild::camera(i, true, password));
+        SimLanChild::runInside(SimLanChild::fleet(cameras), 120000);
+        return;
+    }
+    ASSERT_TRUE(TestSupport::writeFile(qEnvironmentVariable("KESTRIX_HOME") + QStringLiteral("/config.cfg"),
+                                       "[IpcSetSQA]\nMAXCOUNT=2\n"));
+    SettingLan lan;
+    IpcMainPanel& panel = *lan.panel;
+    IpcSettingPanel* settings = lan.settings;
+    ASSERT_NE(settings, nullptr);
+    IpcDeviceTable& table = *settings->table();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return table.modelCount() == 3; }, 15000));
+    panel.on_userChanged(QStringLiteral("admin"));
+    panel.on_passwordChanged(password);
+    table.onSelectAllCheckBoxClicked(true);
+    settings->tabs()->setCurrentIndex(IpcSettingPanel::UserTab);
+    IpcSettingUser& user = *settings->userPage();
+    choose(user.findChild<QComboBox*>(QStringLiteral("question2_comboBox")),
+           QStringLiteral("Customized Question"));
+    user.findChild<QComboBox*>(QStringLiteral("question2_comboBox"))
+        ->setEditText(QStringLiteral("First school?"));
+    user.findChild<QLineEdit*>(QStringLiteral("answer1_lineEdit"))->setText(QStringLiteral("Alan"));
+    user.findChild<QLineEdit*>(QStringLiteral("answer2_lineEdit"))->setText(QStringLiteral("Elm Street"));
+    settings->saveParameter();
+    EXPECT_EQ(logTexts(panel).last(), QStringLiteral("Security Answers cannot be empty."));
+    EXPECT_FALSE(settings->isBusy());
+
+    user.findChild<QLineEdit*>(QStringLiteral("answer3_lineEdit"))->setText(QStringLiteral("7"));
+    QSignalSpy batches(&settings->questionRun(), &IpcActivationRun::sig_setSQADone);
+    settings->saveParameter();
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return !settings->isBusy(); }, 60000));
+    ASSERT_EQ(batches.size(), 2);
+    using Results = QMap<QString, int>;
+    EXPECT_EQ(batches[0][0].value<Results>().size(), 2);
+    EXPECT_EQ(logTexts(panel).last(), QStringLiteral("Total SQA: 3   Success: 3  Fail: 0"));
+    const QHash<QString, QJsonObject> devices = SimLanChild::devices();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonArray questions =
+            devices.value(SimLanChild::cameraMac(i)).value(QLatin1String("questions")).toArray();
+        ASSERT_EQ(questions.size(), 3) << i;
+        EXPECT_EQ(questions[1].toObject().value(QLatin1String("question")).toString(),
+                  QStringLiteral("First school?"));
+        EXPECT_EQ(questions[1].toObject().value(QLatin1String("answer")).toString(),
+                  QStringLiteral("Elm Street"));
+        EXPECT_EQ(questions[2].toObject().value(QLatin1String("answer")).toString(), QStringLiteral("7"));
+        EXPECT_EQ(table.resultOf(SimLanChild::cameraMac(i)), RowResult::Succeeded) << i;
+    }
 }

@@ -1,6 +1,9 @@
 // The upgrade, reboot and reset commands against simulated cameras: batches, one line per camera,
 // and what each camera received.
 #include "SimLanChild.h"
+#include "base/Clock.h"
+#include "ipc/IpcUpgradeRun.h"
+#include "ipc/RebootQueue.h"
 
 #include <QProcess>
 
@@ -15,6 +18,14 @@ QJsonObject camera(int index, const QJsonObject& http = {})
     device.insert(QStringLiteral("interfaceVersion"), QStringLiteral("2.4.01"));
     device.insert(QStringLiteral("http"), http);
     return device;
+}
+
+// One camera that also serves HTTPS.
+QByteArray httpsFleet()
+{
+    QJsonObject device = camera(0);
+    device.insert(QStringLiteral("httpsEnable"), true);
+    return SimLanChild::fleet({device});
 }
 
 struct CliRun
@@ -178,9 +189,7 @@ TEST(UpgradeOnLan, ResetAndRebootReachTheCamera)
 TEST(UpgradeOnLan, HttpsPathSendsKeepconfigByTheRestoreBox)
 {
     if (!SimLanChild::inside()) {
-        QJsonObject device = camera(0);
-        device.insert(QStringLiteral("httpsEnable"), true);
-        SimLanChild::runInside(SimLanChild::fleet({device}), kChildTimeoutMs);
+        SimLanChild::runInside(httpsFleet(), kChildTimeoutMs);
         return;
     }
     QTemporaryDir dir;
@@ -205,6 +214,37 @@ TEST(UpgradeOnLan, HttpsPathSendsKeepconfigByTheRestoreBox)
     const QJsonArray uploads = received(devices, 0, QStringLiteral("/update.cgi"));
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[0].toObject().value(QLatin1String("sha256")).toString(), opensslSha256(path));
+}
+
+// The HTTPS upload tells how far each camera is: the bytes sent rise to the whole file.
+TEST(UpgradeOnLan, HttpsUploadReportsTheBytesSentOfTheFile)
+{
+    if (!SimLanChild::inside()) {
+        SimLanChild::runInside(httpsFleet(), kChildTimeoutMs);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    constexpr qint64 kSize = 3 * 1024 * 1024;
+    ASSERT_TRUE(TestSupport::writeFile(path, QByteArray(kSize, 'p')));
+    IpcUpgradeRun run(Clock::system(), RebootQueue::shared());
+    IpcUpgradeRun::Request request;
+    request.cameras = {CameraTarget{SimLanChild::cameraMac(0), QStringLiteral("198.18.0.100"), 80, QString(),
+                                    QString(), path}};
+    request.credentials = {QStringLiteral("admin"), kPassword.toUtf8()};
+    request.https = true;
+    QVector<QPair<qint64, qint64>> progress;
+    QObject::connect(&run, &IpcUpgradeRun::cameraProgress, [&](int, qint64 sent, qint64 total) {
+        progress.append({sent, total});
+    });
+    bool done = false;
+    QObject::connect(&run, &IpcUpgradeRun::finished, [&] { done = true; });
+    ASSERT_TRUE(run.start(request));
+    ASSERT_TRUE(SimLanChild::waitFor([&] { return done; }, 60000));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), qMakePair(kSize, kSize));
+    for (int i = 1; i < progress.size(); ++i)
+        EXPECT_LE(progress[i - 1].first, progress[i].first);
 }
 
 // A camera takes only images of its platform, is silent while it restarts, then runs the new version.
@@ -259,4 +299,13 @@ TEST(UpgradeOnLan, CameraTakesOnlyItsPlatformAndComesBackWithTheNewVersion)
         },
         60000);
     EXPECT_EQ(firmware, QStringLiteral("V3.9.9"));
+    // The camera's search answers name the version it now runs.
+    QProcess search;
+    search.start(TestSupport::binDir() + QStringLiteral("/kestrix-cli"),
+                 {QStringLiteral("search"), QStringLiteral("--seconds"), QStringLiteral("3"),
+                  QStringLiteral("--json")});
+    search.waitForFinished(60000);
+    const QJsonArray found = QJsonDocument::fromJson(search.readAllStandardOutput()).array();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.at(0).toObject().value(QLatin1String("firmware")).toString(), QStringLiteral("V3.9.9"));
 }

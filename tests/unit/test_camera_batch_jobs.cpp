@@ -94,6 +94,8 @@ public:
     int uploadConfiguration(const QString& path) override
     {
         m_fleet.record(m_address, QStringLiteral("config ") + path);
+        if (m_address == QLatin1String("otherpassword"))
+            return kZvUploadWrongPassword;
         return m_address == QLatin1String("refuse") ? kCameraRefused : kCameraOk;
     }
     int download(CameraFileKind, int, const QString&, const QString&) override { return kCameraFailed; }
@@ -242,6 +244,24 @@ TEST_F(CameraBatchJobsTest, EveryCameraOfAMixedFleetGetsItsOwnLine)
               }));
     EXPECT_EQ(end.summary, QStringLiteral("Total: 5   Success: 1  Fail: 4"));
     EXPECT_EQ(fleet.callsOf(QStringLiteral("ok")), QStringList{"upgrade /fw/image.bin keep 0"});
+}
+
+TEST_F(CameraBatchJobsTest, ConfigurationUploadTellsEachRefusalApart)
+{
+    IpcUpgradeRun::Request request;
+    request.kind = IpcUpgradeRun::Kind::UploadConfig;
+    request.cameras = cameras({"ok", "refuse", "otherpassword", "wrong", "unreachable"});
+    ASSERT_TRUE(run.start(request));
+    waitFor([&] { return end.done; });
+    lines.sort();
+    EXPECT_EQ(lines,
+              (QStringList{
+                  "0 ok [02:18:00:00:00:00] [ok] Upload successfully.",
+                  "1 FAIL [02:18:00:00:00:01] [refuse] Unkown file format.",
+                  "2 FAIL [02:18:00:00:00:02] [otherpassword] Incorrect password.",
+                  "3 FAIL [02:18:00:00:00:03] [wrong] Fail to upload. Username or password is incorrect.",
+                  "4 FAIL [02:18:00:00:00:04] [unreachable] Fail to upload. Can not access to the device.",
+              }));
 }
 
 TEST_F(CameraBatchJobsTest, CancelEndsStalledAndWaitingCamerasWithOneLineEach)

@@ -1,9 +1,11 @@
 // The camera log reader: statements, paging, filtering against the sqlite3 program's own answers, and
 // databases a hostile device could send. Every database here is built by the sqlite3 command line.
+#include "base/IniFile.h"
 #include "ipc/CameraLogBrowser.h"
 #include "ipc/CameraLogDatabase.h"
 #include "ipc/CameraLogTypes.h"
 #include "support/CameraLogRowsText.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,25 @@ TEST(CameraLogTypes, SubTypeBoxesMapToCodes)
     event.mainType = 1;
     event.subType = CameraLogTypes::subTypeFor(1, 0);
     EXPECT_EQ(CameraLogStatements::count(event).sql, "select count(*) from log where main_type=?");
+}
+
+// The shipped language files name every code a type box can show (the page shows the bare id else):
+// "all sub types" 10, Event 11-18, Operation 100-117, Exception 200-206, Information 300-306.
+TEST(CameraLogTypes, ShippedLanguagesNameEveryCode)
+{
+    QList<int> codes{10};
+    for (const auto& [first, last] : {std::pair{11, 18}, {100, 117}, {200, 206}, {300, 306}})
+        for (int code = first; code <= last; ++code)
+            codes.append(code);
+    for (const char* language : {"English", "German"}) {
+        const QString path =
+            TestSupport::sourceDir() + QStringLiteral("/resources/Lang/%1.lng").arg(language);
+        for (int code : codes) {
+            const QString text =
+                IniFile::readString(path, QStringLiteral("PROMPT"), QString::number(31000 + code));
+            EXPECT_FALSE(text.trimmed().isEmpty()) << language << ' ' << 31000 + code;
+        }
+    }
 }
 
 TEST(CameraPlatform, EndingsAndModelCodes)

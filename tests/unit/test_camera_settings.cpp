@@ -195,6 +195,8 @@ struct FakeCamera
     bool failWrite = false;
     bool blockLogin = false; // waits in the login until released
     QMap<int, CameraVideoStream> video;
+    bool fisheye = false;
+    bool audio = true;
     int writes = 0;
 };
 
@@ -239,7 +241,27 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_fleet.mutex);
         out = QJsonObject{{QStringLiteral("streams"), camera().streams},
-                          {QStringLiteral("eventStream"), camera().eventStream}};
+                          {QStringLiteral("eventStream"), camera().eventStream},
+                          {QStringLiteral("fisheye"), camera().fisheye}};
+        return kCameraOk;
+    }
+    // Every group reads as one value; audio also says whether the camera has it.
+    int settings(CameraSettingsGroup group, int, QJsonObject& out) override
+    {
+        std::lock_guard<std::mutex> lock(m_fleet.mutex);
+        if (camera().failRead)
+            return kCameraRefused;
+        out = QJsonObject{{QStringLiteral("value"), 1}};
+        if (group == CameraSettingsGroup::Audio)
+            out.insert(QStringLiteral("present"), camera().audio ? 1 : 0);
+        return kCameraOk;
+    }
+    int setSettings(CameraSettingsGroup, int, const QJsonObject&) override
+    {
+        std::lock_guard<std::mutex> lock(m_fleet.mutex);
+        if (camera().failWrite)
+            return kCameraRefused;
+        ++camera().writes;
         return kCameraOk;
     }
 
@@ -424,6 +446,65 @@ TEST_F(VideoWriteTest, LoginAndWriteFailuresNameTheCamera)
     }
     EXPECT_EQ(g_newSets, 1) << "a failed read writes nothing";
     EXPECT_EQ(fleet.cameras[QStringLiteral("badread")].video.value(0).width, 1920);
+}
+
+// Each page written alone reports with its own messages: login failures, success, a failed write,
+// and the refusals of a camera that lacks the page's function.
+TEST_F(VideoWriteTest, EachPageReportsWithItsOwnMessages)
+{
+    FakeCamera plain = camera(QStringLiteral("KX-2230"), QStringLiteral("2.4.02"));
+    FakeCamera fisheye = plain;
+    fisheye.fisheye = true;
+    FakeCamera mute = plain;
+    mute.audio = false;
+    FakeCamera refusing = fisheye;
+    refusing.failWrite = true;
+    fleet.cameras.insert(QStringLiteral("ok"), plain);
+    fleet.cameras.insert(QStringLiteral("fish"), fisheye);
+    fleet.cameras.insert(QStringLiteral("mute"), mute);
+    fleet.cameras.insert(QStringLiteral("refusing"), refusing);
+    const struct
+    {
+        const char* page;
+        const char* member;
+        const char* address;
+        bool ok;
+        int messageId;
+        const char* message;
+    } cases[] = {
+        {"audio", "audio", "fish", true, 991052, "Set audio successfully."},
+        {"audio", "audio", "wrong", false, 65004, "Fail to set audio. Username or password is incorrect."},
+        {"audio", "audio", "unreachable", false, 65005, "Fail to set audio. Can not access to the device."},
+        {"audio", "audio", "mute", false, 65006, "Fail to set audio. No audio function on the device."},
+        {"audio", "audio", "refusing", false, 991053, "Fail to set audio."},
+        {"osd", "osd", "ok", true, 81046, "Set OSD successfully."},
+        {"osd", "osd", "refusing", false, 81047, "Fail to set OSD."},
+        {"osd", "osd", "forbidden", false, 63030, "Fail to login, no permission."},
+        {"fisheye", "fisheyeVideo", "fish", true, 62005, "Set Fisheye Video successfully."},
+        {"fisheye", "fisheyeVideo", "refusing", false, 62006, "Fail to set Fisheye Video."},
+        {"fisheye", "fisheyeVideo", "wrong", false, 62008,
+         "Fail to set Fisheye Video. Username or password is incorrect."},
+        {"fisheye", "fisheyeVideo", "ok", false, 62011,
+         "The selected camera are not supported to do this operation!"},
+        {"network", "ports", "ok", true, 991062, "Set DHCP successfully."},
+        {"network", "ports", "refusing", false, 991063, "Fail to set network parameters."},
+        {"system", "deviceName", "ok", true, 991056, "Set system parameters successfully."},
+        {"system", "deviceName", "wrong", false, 991055,
+         "Fail to set system parameters. Username or password is incorrect."},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject pages{
+            {QLatin1String(c.page),
+             QJsonObject{{QLatin1String(c.member), QJsonObject{{QStringLiteral("value"), 2}}}}}};
+        const IpcCameraJobResult result =
+            IpcSettingsPages::write({QStringLiteral("02:18:01:00:00:01"), QLatin1String(c.address), 80},
+                                    QStringLiteral("admin"), QStringLiteral("pw"), pages);
+        EXPECT_EQ(result.ok, c.ok) << c.page << ' ' << c.address;
+        EXPECT_EQ(result.line, QStringLiteral("[02:18:01:00:00:01] [%1] %2").arg(c.address, c.message))
+            << c.page;
+    }
+    EXPECT_EQ(fleet.cameras[QStringLiteral("ok")].writes, 3) << "OSD, network and system only";
+    EXPECT_EQ(fleet.cameras[QStringLiteral("mute")].writes, 0);
 }
 
 // A read of every stream comes first: when the third read fails, the main stream is not written either.

@@ -221,6 +221,10 @@ void KestrixTools::initIpc()
     });
     connect(m_ipc, &IpcMainPanel::showMessage, m_ipc, &IpcMainPanel::showMessageBox);
     connect(m_ipc, &IpcMainPanel::decryptFileRequested, this, &KestrixTools::showFileDecryption);
+    connect(m_ipc, &IpcMainPanel::firmwareCatalogueRequested, this, [this] {
+        IpcFirmwareDlg* dialog = showFirmwareCatalogue();
+        connect(dialog, &IpcFirmwareDlg::firmwareDownloaded, m_ipc, &IpcMainPanel::setUpgradeFirmwareFile);
+    });
     m_ipc->on_searchTextChanged(m_searchPage->searchText());
 }
 
@@ -573,12 +577,13 @@ void KestrixTools::manualCheckVersion()
     m_versionCheck->manualCheckVersion();
 }
 
-void KestrixTools::showFirmwareCatalogue()
+IpcFirmwareDlg* KestrixTools::showFirmwareCatalogue()
 {
     auto* dialog = new IpcFirmwareDlg(m_network, OnlineSettings::load(), QStringLiteral("IPC"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     dialog->refresh();
+    return dialog;
 }
 
 void KestrixTools::downloadNewsPic()

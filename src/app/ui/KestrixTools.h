@@ -10,6 +10,7 @@
 class CalMainPanel;
 class DiscoveryService;
 class FramelessResizer;
+class IpcFirmwareDlg;
 class IpcMainPanel;
 class MainBottomWidget;
 class MainLeftWidget;
@@ -110,7 +111,8 @@ public slots:
 
     void lookedUp(const QHostInfo& host);
     void manualCheckVersion();
-    void showFirmwareCatalogue();
+    // Opens the firmware catalogue; it closes and deletes itself.
+    IpcFirmwareDlg* showFirmwareCatalogue();
     void downloadNewsPic();
     void initIpc();
     void initNvr();

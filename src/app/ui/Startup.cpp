@@ -4,10 +4,10 @@
 #include "app/ui/KestrixTools.h"
 #include "base/AppConfig.h"
 #include "base/AppPaths.h"
-#include "base/CaptureCapability.h"
 #include "base/CrashHandler.h"
 #include "base/InstanceGuard.h"
 #include "base/Language.h"
+#include "discovery/CaptureRoute.h"
 #include "widgets/ui/MessageTipBox.h"
 
 #include <QApplication>
@@ -135,10 +135,8 @@ int runKestrixTools(int argc, char** argv)
         window.setAttribute(Qt::WA_TranslucentBackground);
         window.setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        const CaptureCapability caps = CaptureCapability::current();
-        if (!caps.sufficient()) {
-            const QString message =
-                CaptureCapability::missingMessage(QCoreApplication::applicationFilePath());
+        if (CaptureRoute::current() == CaptureRoute::Kind::UdpOnly) {
+            const QString message = CaptureRoute::udpOnlyNotice();
             window.setNotice(message);
             if (!capabilityReported)
                 qWarning().noquote() << message;

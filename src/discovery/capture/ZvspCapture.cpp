@@ -1,7 +1,5 @@
 #include "discovery/capture/ZvspCapture.h"
 
-#include "discovery/capture/ZvspPcapCapture.h"
-
 namespace {
 
 QString filterText(const char* pattern, const char* protocol, const quint8* mac)
@@ -10,18 +8,6 @@ QString filterText(const char* pattern, const char* protocol, const quint8* mac)
 }
 
 } // namespace
-
-CaptureOpener& CaptureOpener::system()
-{
-    static PcapCaptureOpener opener;
-    return opener;
-}
-
-CaptureOpener& CaptureOpener::promiscuous()
-{
-    static PcapCaptureOpener opener(true);
-    return opener;
-}
 
 namespace ZvspCaptureFilter {
 

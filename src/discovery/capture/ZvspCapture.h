@@ -48,6 +48,7 @@ public:
     // text (also stored in errorText when given), when the device cannot be opened.
     virtual std::unique_ptr<CaptureHandle> open(const QString& deviceName, QString* errorText = nullptr) = 0;
 
+    // The program's way to capture (CaptureRoute): the helper, or libpcap in this process.
     static CaptureOpener& system();
     // The same, with the adapters in promiscuous mode: for replies addressed to other stations' MACs.
     static CaptureOpener& promiscuous();

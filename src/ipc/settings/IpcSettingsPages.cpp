@@ -7,6 +7,7 @@
 #include "base/Language.h"
 #include "sdk/CameraBackend.h"
 #include "sdk/DeviceActions.h"
+#include "sdk/MyHttpSdk.h"
 #include "sdk/ZvIpcSession.h"
 
 #include <QJsonArray>
@@ -111,6 +112,139 @@ void readVideo(int handle, QJsonObject& pages, QStringList& unreadable)
     insertInPage(pages, "video", "streams", streams);
 }
 
+// What a page reports when it is written alone, as the settings panel writes one page at a time.
+struct PageMessages
+{
+    const char* page;
+    IpcLoginMessages login;
+    const char* ok;
+    const char* fail;
+    int okId;
+    int failId;
+};
+
+constexpr PageMessages kPageMessages[] = {
+    {"audio",
+     {65005, "Fail to set audio. Can not access to the device.", 63030, "Fail to login, no permission.",
+      65004, "Fail to set audio. Username or password is incorrect."},
+     "Set audio successfully.",
+     "Fail to set audio.",
+     991052,
+     991053},
+    {"system",
+     {991054, "Fail to set system parameters. Can not access to the device.", 63030,
+      "Fail to login, no permission.", 991055,
+      "Fail to set system parameters. Username or password is incorrect."},
+     "Set system parameters successfully.",
+     "Fail to set system parameters.",
+     991056,
+     991057},
+    {"osd",
+     {991058, "Fail to set OSD. Can not access to the device.", 63030, "Fail to login, no permission.",
+      991059, "Fail to set OSD. Username or password is incorrect."},
+     "Set OSD successfully.",
+     "Fail to set OSD.",
+     81046,
+     81047},
+    {"network",
+     {991060, "Fail to set network parameters. Can not access to the device.", 63030,
+      "Fail to login, no permission.", 991061,
+      "Fail to set network parameters. Username or password is incorrect."},
+     "Set DHCP successfully.",
+     "Fail to set network parameters.",
+     991062,
+     991063},
+    {"fisheye",
+     {991064, "Fail to set Fisheye Video. Can not access to the device.", 63030,
+      "Fail to login, no permission.", 62008,
+      "Fail to set Fisheye Video. Username or password is incorrect."},
+     "Set Fisheye Video successfully.",
+     "Fail to set Fisheye Video.",
+     62005,
+     62006},
+};
+
+// The messages of the one page given, or null when pages holds several (or none of these).
+const PageMessages* messagesFor(const QJsonObject& pages)
+{
+    const PageMessages* found = nullptr;
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
+        if (kReadOnlyMembers.contains(it.key()))
+            continue;
+        if (found)
+            return nullptr;
+        const auto match =
+            std::find_if(std::begin(kPageMessages), std::end(kPageMessages),
+                         [&](const PageMessages& entry) { return it.key() == QLatin1String(entry.page); });
+        if (match == std::end(kPageMessages))
+            return nullptr;
+        found = match;
+    }
+    return found;
+}
+
+// The fisheye modes and the fisheye OSD live behind the camera's CGI interface, not the library.
+struct FisheyeMode
+{
+    const char* name;
+    HttpSdkReply (MyHttpSdk::*get)(const QString&, const QString&, const QString&, int, QString&) const;
+    HttpSdkReply (MyHttpSdk::*set)(const QString&, const QString&, const QString&, int, int) const;
+};
+constexpr FisheyeMode kFisheyeModes[] = {
+    {"correction", &MyHttpSdk::getFisheyeCorrection, &MyHttpSdk::setFisheyeCorrection},
+    {"display", &MyHttpSdk::getFisheyeDisplay, &MyHttpSdk::setFisheyeDisplay},
+    {"mount", &MyHttpSdk::getFisheyeMount, &MyHttpSdk::setFisheyeMount},
+};
+
+void readFisheyeOverHttp(const IpcCameraTarget& target, const QString& user, const QString& password,
+                         QJsonObject& pages, QStringList& unreadable)
+{
+    const MyHttpSdk http;
+    QJsonObject modes;
+    for (const FisheyeMode& mode : kFisheyeModes) {
+        QString value;
+        const HttpSdkReply reply = (http.*mode.get)(user, password, target.address, target.port, value);
+        bool number = false;
+        const int model = value.toInt(&number);
+        if (reply.ok() && number)
+            modes.insert(QLatin1String(mode.name), model);
+        else
+            unreadable.append(QStringLiteral("fisheye/modes/%1").arg(QLatin1String(mode.name)));
+    }
+    insertInPage(pages, "fisheye", "modes", modes);
+    QMap<QString, QString> keys;
+    if (!http.getFisheyeOsd(user, password, target.address, target.port, keys).ok()) {
+        unreadable.append(QStringLiteral("fisheye/osd"));
+        return;
+    }
+    QJsonObject osd;
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+        osd.insert(it.key(), it.value());
+    insertInPage(pages, "fisheye", "osd", osd);
+}
+
+// Writes the fisheye modes and OSD given in the page; the names of what failed go to failed.
+void writeFisheyeOverHttp(const IpcCameraTarget& target, const QString& user, const QString& password,
+                          const QJsonObject& fisheye, QStringList& failed)
+{
+    const MyHttpSdk http;
+    const QJsonObject modes = fisheye.value(QLatin1String("modes")).toObject();
+    for (const FisheyeMode& mode : kFisheyeModes) {
+        const QJsonValue value = modes.value(QLatin1String(mode.name));
+        if (value.isDouble() &&
+            !(http.*mode.set)(user, password, target.address, target.port, value.toInt()).ok())
+            failed.append(QStringLiteral("fisheye %1").arg(QLatin1String(mode.name)));
+    }
+    const QJsonObject osd = fisheye.value(QLatin1String("osd")).toObject();
+    if (osd.isEmpty())
+        return;
+    QList<QPair<QString, QString>> keys;
+    for (auto it = osd.begin(); it != osd.end(); ++it)
+        keys.append({it.key(), it.value().toVariant().toString()});
+    if (!http.setFisheyeOsd(user, password, target.address, target.port, keys).ok())
+        failed.append(QStringLiteral("fisheye osd"));
+}
+
 } // namespace
 
 IpcCameraJobResult read(const IpcCameraTarget& target, const QString& user, const QString& password,
@@ -157,6 +291,8 @@ IpcCameraJobResult read(const IpcCameraTarget& target, const QString& user, cons
                 unreadable.append(QStringLiteral("network/dhcp"));
         }
     }
+    if (fisheye)
+        readFisheyeOverHttp(target, user, password, pages, unreadable);
     QList<CameraSecurityQuestion> questions;
     if (session->securityQuestions(questions) == kCameraOk) {
         QJsonArray list;
@@ -193,6 +329,11 @@ QStringList check(const QJsonObject& pages)
             problems.append(QStringLiteral("%1: \"%2\" must be an object")
                                 .arg(QLatin1String(entry.page), QLatin1String(entry.member)));
     }
+    for (const char* member : {"modes", "osd"}) {
+        const QJsonValue value = pageOf(pages, "fisheye").value(QLatin1String(member));
+        if (!value.isUndefined() && !value.isObject())
+            problems.append(QStringLiteral("fisheye: \"%1\" must be an object").arg(QLatin1String(member)));
+    }
     const QJsonValue dhcp = pageOf(pages, "network").value(QLatin1String("dhcp"));
     if (!dhcp.isUndefined() && !dhcp.toObject().value(QLatin1String("enabled")).isBool())
         problems.append(QStringLiteral("network: \"dhcp\" must be {\"enabled\": true or false}"));
@@ -204,11 +345,20 @@ QStringList check(const QJsonObject& pages)
 IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, const QString& password,
                          const QJsonObject& pages)
 {
+    const PageMessages* page = messagesFor(pages);
     IpcCameraJobResult result;
-    const int handle = ipcCameraLogin(target, user, password, kLoginMessages, result);
+    const int handle = ipcCameraLogin(target, user, password, page ? page->login : kLoginMessages, result);
     const std::shared_ptr<CameraSession> session = handle < 0 ? nullptr : zvIpcSession(handle);
     if (!session)
         return result;
+    const QJsonObject fisheye = pageOf(pages, "fisheye");
+    if (pages.contains(QLatin1String("fisheye"))) {
+        QJsonObject capabilities;
+        if (session->capabilities(capabilities) != kCameraOk ||
+            !capabilities.value(QLatin1String("fisheye")).toBool())
+            return ipcCameraResult(target, false, 62011,
+                                   "The selected camera are not supported to do this operation!");
+    }
     IpcCameraJobResult unread =
         ipcCameraResult(target, false, 990942, "Could not read the current settings; nothing was written.");
     QVector<QPair<CameraSettingsGroup, QJsonObject>> groups;
@@ -219,6 +369,11 @@ IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, con
         QJsonObject values;
         if (session->settings(entry.group, 0, values) != kCameraOk)
             return unread;
+        // A camera without audio says so in its audio record; nothing is written to it.
+        if (entry.group == CameraSettingsGroup::Audio && values.contains(QLatin1String("present")) &&
+            values.value(QLatin1String("present")).toInt() == 0)
+            return ipcCameraResult(target, false, 65006,
+                                   "Fail to set audio. No audio function on the device.");
         const QJsonObject changes = given.toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             values.insert(it.key(), it.value());
@@ -243,11 +398,16 @@ IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, con
         failed.append(QStringLiteral("dhcp"));
     if (!IpcVideoWrite::commit(handle, video, IpcVideoWrite::kLibraryCalls))
         failed.append(QStringLiteral("video"));
-    if (!failed.isEmpty())
+    writeFisheyeOverHttp(target, user, password, fisheye, failed);
+    if (!failed.isEmpty()) {
+        if (page)
+            return ipcCameraResult(target, false, page->failId, page->fail);
         return {false, 990943,
                 ipcCameraLine(target, langText(990943, QStringLiteral("Fail to write: %1"))
                                           .arg(failed.join(QStringLiteral(", "))))};
-    return ipcCameraResult(target, true, 990944, "Settings written.");
+    }
+    return page ? ipcCameraResult(target, true, page->okId, page->ok)
+                : ipcCameraResult(target, true, 990944, "Settings written.");
 }
 
 bool parse(const QByteArray& text, QJsonObject& pages)

@@ -9,7 +9,9 @@
 // in a file and written to other cameras:
 //   {"audio": {"audio": {...}, "audioOptions": {...}}, "system": {"deviceName": {...}, "systemDate": {...}},
 //    "network": {"ports": {...}, "ddns": {...}, "upnp": {...}, "dhcp": {"enabled": b}},
-//    "imaging": {"imagingConfig": {...}}, "fisheye": {...}, "video": {"streams": [...]},
+//    "imaging": {"imagingConfig": {...}}, "video": {"streams": [...]},
+//    "fisheye": {"fisheyeVideo": {...}, "ptzOsd": {...}, "modes": {"correction": n, "display": n, "mount": n},
+//                "osd": {"imaging_settings_osd_...": "text", ...}},
 //    "osd": {"osd": {...}}, "user": {"questions": [...]}}
 // Group members carry the camera library's record names. Options, the PTZ OSD and the security
 // questions are read only, and so are "info" (model, firmware, interface version), "camera" (which
@@ -31,7 +33,8 @@ QStringList check(const QJsonObject& pages);
 bool parse(const QByteArray& text, QJsonObject& pages);
 
 // Writes the pages present: reads each group first and lays the given members over it, and writes
-// nothing at all when any of those reads fails.
+// nothing at all when any of those reads fails. A single page reports with that page's own messages
+// (as the settings panel writes it); several pages with one summary line.
 IpcCameraJobResult write(const IpcCameraTarget& target, const QString& user, const QString& password,
                          const QJsonObject& pages);
 

@@ -217,6 +217,13 @@ void IpcDeviceTable::deleteItem(ZvIpcInfoEx* item)
         removeRow(item->mac());
 }
 
+void IpcDeviceTable::reattach(IpcDeviceLists* lists, bool filtered)
+{
+    disconnect(lists, nullptr, this, nullptr);
+    deleteAllItem();
+    attach(lists, filtered);
+}
+
 void IpcDeviceTable::attach(IpcDeviceLists* lists, bool filtered)
 {
     if (filtered) {

@@ -47,6 +47,8 @@ public:
     // Connects the table to the full (or the filtered) camera list and fills it with what the lists
     // already hold. A filtered table also drops the cameras that leave the filtered list.
     void attach(IpcDeviceLists* lists, bool filtered);
+    // Shows the other list: drops every row and attaches again.
+    void reattach(IpcDeviceLists* lists, bool filtered);
     DeviceRow rowFor(const ZvIpcInfoEx& item) const;
 
     // The column of a camera value, -1 when the table does not show it.

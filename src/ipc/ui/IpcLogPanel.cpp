@@ -222,6 +222,12 @@ bool IpcLogPanel::ask(MessageTipBox::Kind kind, const QString& text)
     return m_ask(kind, langText(102101, QStringLiteral("Prompt")), text);
 }
 
+bool IpcLogPanel::rowSelected() const
+{
+    // A camera that left the table since it was picked no longer counts as selected.
+    return !m_selectedMac.isEmpty() && m_table->rowOfKey(m_selectedMac) >= 0;
+}
+
 bool IpcLogPanel::selectedTarget(Target& target)
 {
     const int row = m_selectedMac.isEmpty() ? -1 : m_table->rowOfKey(m_selectedMac);
@@ -269,31 +275,20 @@ void IpcLogPanel::start(Action action, int fileType, const QString& remotePath)
     const QString password = m_host.password();
     setBusy(true);
     auto outcome = std::make_shared<Outcome>();
-    CameraLoginCache* login = &m_login;
+    CameraFileFetch* files = &m_files;
     QThread* worker = QThread::create([=] {
-        Zv_Sdk_Init();
         outcome->handle =
-            login->handleFor(target.mac, target.address, target.port, user, password, &outcome->lastError);
+            files->login({target.mac, target.address, target.port}, user, password, &outcome->lastError);
         if (outcome->handle < 0)
             return;
         outcome->folderMade = QDir().mkpath(QFileInfo(path).path());
         outcome->supported = supported;
         if (!outcome->folderMade || !supported)
             return;
-        const QByteArray local = QFile::encodeName(path);
-        switch (action) {
-        case Action::Refresh:
-        case Action::DownloadLog:
-            outcome->result = Zv_Ipc_DownloadLog(outcome->handle, local.constData());
-            break;
-        case Action::DownloadConfig:
-            outcome->result = Zv_Ipc_DownloadCfg(outcome->handle, local.constData());
-            break;
-        case Action::DownloadCustom:
-            outcome->result = Zv_Ipc_DownloadCustom(outcome->handle, fileType,
-                                                    remotePath.toUtf8().constData(), local.constData());
-            break;
-        }
+        static constexpr CameraFileFetch::Kind kKinds[] = {
+            CameraFileFetch::Kind::Log, CameraFileFetch::Kind::Log, CameraFileFetch::Kind::Configuration,
+            CameraFileFetch::Kind::Custom};
+        outcome->result = files->save(kKinds[int(action)], path, fileType, remotePath);
     });
     worker->setParent(this);
     QPointer<IpcLogPanel> self(this);
@@ -452,19 +447,19 @@ void IpcLogPanel::OnBtnSearchlog()
 
 void IpcLogPanel::OnBtnGo()
 {
-    if (m_browser.go(m_pageEdit->text()))
+    if (rowSelected() && m_browser.go(m_pageEdit->text()))
         showBrowserPage(true);
 }
 
 void IpcLogPanel::OnBtnNext()
 {
-    if (m_browser.next())
+    if (rowSelected() && m_browser.next())
         showBrowserPage(true);
 }
 
 void IpcLogPanel::OnBtnPre()
 {
-    if (m_browser.previous())
+    if (rowSelected() && m_browser.previous())
         showBrowserPage(true);
 }
 

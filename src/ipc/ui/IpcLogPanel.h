@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ipc/CameraFileFetch.h"
 #include "ipc/CameraLogBrowser.h"
-#include "ipc/CameraLoginCache.h"
 #include "widgets/ui/MessageTipBox.h"
 
 #include <QHash>
@@ -96,6 +96,8 @@ private:
         int result = -1;
     };
 
+    // The paging buttons act only while the picked camera still has its row.
+    bool rowSelected() const;
     bool selectedTarget(Target& target);
     void start(Action action, int fileType = 0, const QString& remotePath = QString());
     void finish(Action action, const Target& target, const QString& path, const Outcome& outcome);
@@ -118,7 +120,7 @@ private:
     QList<QPushButton*> m_actionButtons;
     QHash<QString, QPushButton*> m_buttons;
     CameraLogBrowser m_browser;
-    CameraLoginCache m_login;
+    CameraFileFetch m_files;
     QString m_selectedMac;
     QStringList m_modelCodes;
     QString m_baseDir;

@@ -65,14 +65,18 @@ IpcMainPanel::IpcMainPanel(QWidget* parent, DiscoveryService* service) : QWidget
     // The camera pages' tables take their rows from the lists themselves: one feed, not a relay.
     connect(m_service, &DiscoveryService::sig_modifyIpcSuccess, this, &IpcMainPanel::sig_modifyIpcSuccess);
     m_networkTable->attach(lists(), false);
-    auto* upgrade = new IpcUpgradePanel(*lists(), *this, this);
-    setSubPageWidget(UpgradePage, upgrade);
+    m_upgradePanel = new IpcUpgradePanel(*lists(), *this, this);
+    connect(m_upgradePanel, &IpcUpgradePanel::firmwareCatalogueRequested, this,
+            &IpcMainPanel::firmwareCatalogueRequested);
+    setSubPageWidget(UpgradePage, m_upgradePanel);
     auto* preview = new IpcPreviewPanel(*m_service, *this, this);
     setSubPageWidget(PreviewPage, preview);
     // The preview refuses a camera being upgraded, and an upgrade ends the preview of its cameras.
-    connect(preview, &IpcPreviewPanel::checkIsUpgrading, upgrade, &IpcUpgradePanel::OnCheckIsUpgrading);
-    connect(upgrade, &IpcUpgradePanel::returnIsUpgrading, preview, &IpcPreviewPanel::ReturnIsUpgrading);
-    connect(upgrade, &IpcUpgradePanel::checkIsPreviewing, preview, &IpcPreviewPanel::CheckPreview);
+    connect(preview, &IpcPreviewPanel::checkIsUpgrading, m_upgradePanel,
+            &IpcUpgradePanel::OnCheckIsUpgrading);
+    connect(m_upgradePanel, &IpcUpgradePanel::returnIsUpgrading, preview,
+            &IpcPreviewPanel::ReturnIsUpgrading);
+    connect(m_upgradePanel, &IpcUpgradePanel::checkIsPreviewing, preview, &IpcPreviewPanel::CheckPreview);
     connect(this, &IpcMainPanel::searchThingChanged, preview->table(), &DeviceTable::searchItem);
     connect(this, &IpcMainPanel::refresh, preview, &IpcPreviewPanel::restore);
     connect(this, &IpcMainPanel::searchThingChanged, m_networkTable, &DeviceTable::searchItem);
@@ -264,4 +268,9 @@ void IpcMainPanel::on_passwordChanged(const QString& passwd)
 void IpcMainPanel::on_userChanged(const QString& user)
 {
     m_user = user;
+}
+
+void IpcMainPanel::setUpgradeFirmwareFile(const QString& path)
+{
+    m_upgradePanel->slot_setBrowseFile(path);
 }

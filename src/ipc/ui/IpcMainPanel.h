@@ -10,6 +10,7 @@ class DiscoveryService;
 class IpcDeviceLists;
 class IpcDeviceTable;
 class IpcNetworkPanel;
+class IpcUpgradePanel;
 class OperationLogView;
 class QLabel;
 class QPushButton;
@@ -69,6 +70,8 @@ signals:
     void sig_modifyIpcSuccess(const QString& sMac);
     // The file decryption the tool area offers; the main window opens it.
     void decryptFileRequested();
+    // The upgrade page asks for the firmware catalogue; the main window opens it.
+    void firmwareCatalogueRequested();
 
 public slots:
     void setCurrentPage(int nIndex);
@@ -81,6 +84,8 @@ public slots:
     void on_userChanged(const QString& user);
     void onStackWidgetChanged(int stackIndex);
     void setRefreshInterval();
+    // A firmware file chosen in the catalogue, for the upgrade page's path field.
+    void setUpgradeFirmwareFile(const QString& path);
 
 private:
     QWidget* buildNetworkPage();
@@ -93,6 +98,7 @@ private:
     QHash<int, QWidget*> m_pages;
     IpcDeviceTable* m_networkTable = nullptr;
     IpcNetworkPanel* m_networkPanel = nullptr;
+    IpcUpgradePanel* m_upgradePanel = nullptr;
     QLabel* m_countLabel = nullptr;
     QPushButton* m_decryptButton = nullptr;
     OperationLogView* m_log = nullptr;

@@ -3,10 +3,13 @@
 #include "IpcDeviceTable.h"
 #include "IpcPageHost.h"
 #include "IpcSettingGroupPage.h"
+#include "IpcSettingUser.h"
 #include "IpcSettingVideo.h"
 #include "base/Language.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/lists/IpcDeviceLists.h"
+#include "ipc/ActivationSettings.h"
+#include "ipc/settings/InterfaceVersion.h"
 #include "ipc/settings/IpcSettingsBatch.h"
 #include "ipc/settings/IpcSettingsPages.h"
 #include "ipc/settings/IpcVideoWrite.h"
@@ -45,7 +48,7 @@ constexpr TabInfo kTabs[IpcSettingPanel::TabCount] = {
 } // namespace
 
 IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, QWidget* parent)
-    : QWidget(parent), m_service(service), m_host(host)
+    : QWidget(parent), m_service(service), m_host(host), m_questions(service)
 {
     setObjectName(QStringLiteral("ipcSettingPanel"));
     // Sets the camera library up once for the whole program; a second call keeps what is there.
@@ -71,6 +74,10 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
             page = m_video;
         } else if (tab == AdvanceTab) {
             page = new QLabel(m_tabs);
+        } else if (tab == UserTab) {
+            m_user = new IpcSettingUser(m_tabs);
+            connect(m_user, &IpcSettingUser::saveRequested, this, &IpcSettingPanel::saveParameter);
+            page = m_user;
         } else {
             m_groupPages[tab] = new IpcSettingGroupPage(QLatin1String(kTabs[tab].page), m_tabs);
             connect(m_groupPages[tab], &IpcSettingGroupPage::saveRequested, this,
@@ -108,6 +115,31 @@ IpcSettingPanel::IpcSettingPanel(DiscoveryService& service, IpcPageHost& host, Q
                 m_host.writeLog(result.line, !result.ok);
             });
     connect(m_batch, &IpcSettingsBatch::finished, this, [this](int, int) { setBusy(m_loading > 0); });
+    connect(this, &IpcSettingPanel::signalForInitUserSqa, m_user, &IpcSettingUser::setQuestions);
+    connect(&m_questions, &IpcActivationRun::settled, this,
+            [this](const QString& mac, bool, int result, const QString&) {
+                m_table->markResult(mac, result == IpcActivationRun::Succeeded ? RowResult::Succeeded
+                                                                               : RowResult::Failed);
+            });
+    connect(&m_questions, &IpcActivationRun::log, this,
+            [this](const QString& text, bool failure) { m_host.writeLog(text, failure); });
+    connect(&m_questions, &IpcActivationRun::keyFailure, this,
+            [this](const QString& text) { m_host.writeLog(text, true); });
+    connect(&m_questions, &IpcActivationRun::questionsSummary, this,
+            [this](const QString& text) { m_host.writeLog(text, false); });
+    connect(&m_questions, &IpcActivationRun::finished, this, [this] { setBusy(isBusy()); });
+    connect(this, &IpcSettingPanel::signalForInitMainStream, m_video,
+            [this](const QJsonObject& record, bool, bool, int, const QString& model) {
+                m_video->initStream(0, record, model);
+            });
+    connect(this, &IpcSettingPanel::signalForInitSubStream, m_video,
+            [this](const QJsonObject& record, bool, bool, int, const QString& model) {
+                m_video->initStream(1, record, model);
+            });
+    connect(this, &IpcSettingPanel::signalForInitThirdStream, m_video,
+            [this](const QJsonObject& record, bool, bool, int, const QString& model) {
+                m_video->initStream(2, record, model);
+            });
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +161,7 @@ IpcSettingPanel::~IpcSettingPanel()
 
 bool IpcSettingPanel::isBusy() const
 {
-    return m_loading > 0 || m_batch->isRunning();
+    return m_loading > 0 || m_batch->isRunning() || m_questions.isRunning();
 }
 
 void IpcSettingPanel::retranslate()
@@ -145,6 +177,7 @@ void IpcSettingPanel::retranslate()
     }
     m_busy->setText(langText(990958, QStringLiteral("Working...")));
     m_video->retranslate();
+    m_user->retranslate();
     m_table->retranslate();
 }
 
@@ -181,18 +214,78 @@ void IpcSettingPanel::onLoaded(const IpcCameraJobResult& result, const QJsonObje
     --m_loading;
     setBusy(isBusy());
     m_host.writeLog(result.line, !result.ok);
-    const QString model =
-        pages.value(QLatin1String("info")).toObject().value(QLatin1String("model")).toString();
     const QJsonArray streams =
         pages.value(QLatin1String("video")).toObject().value(QLatin1String("streams")).toArray();
     m_video->setStreamCount(streams.size());
-    for (int stream = 0; stream < streams.size(); ++stream)
-        m_video->initStream(stream, streams.at(stream).toObject(), model);
     for (IpcSettingGroupPage* page : m_groupPages) {
         if (page)
             page->setValues(pages.value(page->page()).toObject());
     }
+    emitLoadSignals(pages);
+    emit setClickFinish(result.ok);
     emit loadFinished(result.ok);
+}
+
+void IpcSettingPanel::emitLoadSignals(const QJsonObject& pages)
+{
+    const auto group = [&pages](const char* page, const char* member) {
+        return pages.value(QLatin1String(page)).toObject().value(QLatin1String(member)).toObject();
+    };
+    const auto number = [](const QJsonObject& record, const char* key) {
+        return record.value(QLatin1String(key)).toInt();
+    };
+    const QJsonObject info = pages.value(QLatin1String("info")).toObject();
+    const QString model = info.value(QLatin1String("model")).toString();
+    const QString firmware = info.value(QLatin1String("firmware")).toString();
+    const bool newInterface = InterfaceVersion::atLeast(
+        info.value(QLatin1String("interfaceVersion")).toString(), InterfaceVersion::kNewVideoInterface);
+    const QJsonObject audio = group("audio", "audio");
+    if (!audio.isEmpty()) {
+        emit signalForSetAudioEnable(m_table->checkedCount(), number(audio, "enabled"));
+        emit signalForSetAudioInfo(
+            model, pages.value(QLatin1String("audio")).toObject().contains(QLatin1String("audioOptions")),
+            audio, group("audio", "audioOptions"));
+    }
+    if (pages.value(QLatin1String("system")).toObject().contains(QLatin1String("deviceName")))
+        emit signalForsetIpcDeviceName(group("system", "deviceName").value(QLatin1String("name")).toString());
+    if (pages.value(QLatin1String("system")).toObject().contains(QLatin1String("systemDate")))
+        emit signalForsetIpcTime(group("system", "systemDate"));
+    const QJsonObject network = pages.value(QLatin1String("network")).toObject();
+    if (network.contains(QLatin1String("ports")))
+        emit signalForsetIpcPort(number(group("network", "ports"), "httpPort"),
+                                 number(group("network", "ports"), "rtspPort"));
+    if (network.contains(QLatin1String("ddns")))
+        emit signalForsetIpcDDns(group("network", "ddns"));
+    if (network.contains(QLatin1String("upnp"))) {
+        emit signalForsetUpnpChecked(number(group("network", "upnp"), "enabled") != 0);
+        emit signalForsetUpnpMapping(number(group("network", "upnp"), "mapping"));
+    }
+    if (network.contains(QLatin1String("dhcp")))
+        emit signalForsetDHCPChecked(group("network", "dhcp").value(QLatin1String("enabled")).toBool());
+    const QJsonObject fisheye = pages.value(QLatin1String("fisheye")).toObject();
+    if (!fisheye.isEmpty()) {
+        emit signalForInitFisheyePage(fisheye);
+        emit signalForInitFisheyeVideo(fisheye.value(QLatin1String("fisheyeVideo")).toObject());
+    }
+    const QJsonArray streams =
+        pages.value(QLatin1String("video")).toObject().value(QLatin1String("streams")).toArray();
+    const int powerFrequency = number(group("imaging", "imagingConfig"), "powerFrequency");
+    // The two stream features follow the maker's model list, which this build does not have.
+    constexpr bool kLensCorrect = false;
+    constexpr bool kReduceStuttering = false;
+    using StreamSignal =
+        void (IpcSettingPanel::*)(const QJsonObject&, bool, bool, int, const QString&, const QString&, bool);
+    const StreamSignal streamSignals[] = {&IpcSettingPanel::signalForInitMainStream,
+                                          &IpcSettingPanel::signalForInitSubStream,
+                                          &IpcSettingPanel::signalForInitThirdStream};
+    for (int stream = 0; stream < qMin(int(streams.size()), 3); ++stream)
+        emit(this->*streamSignals[stream])(streams.at(stream).toObject(), kLensCorrect, kReduceStuttering,
+                                           powerFrequency, model, firmware, newInterface);
+    if (pages.value(QLatin1String("osd")).toObject().contains(QLatin1String("osd")))
+        emit signalForInitOsdInfo(group("osd", "osd"));
+    if (pages.value(QLatin1String("user")).toObject().contains(QLatin1String("questions")))
+        emit signalForInitUserSqa(
+            pages.value(QLatin1String("user")).toObject().value(QLatin1String("questions")).toArray());
 }
 
 void IpcSettingPanel::saveParameter()
@@ -224,6 +317,34 @@ void IpcSettingPanel::saveParameter()
     }
 }
 
+void IpcSettingPanel::writeQuestions(const QStringList& macs)
+{
+    if (m_questions.isRunning())
+        return;
+    const PasswordPolicy::QuestionVerdict verdict = m_user->check();
+    if (!verdict.ok()) {
+        m_host.writeLog(verdict.message, true);
+        return;
+    }
+    PasswordPolicy::Question form[3];
+    m_user->questions(form);
+    ActivationRequest request;
+    request.password = m_host.password();
+    for (int i = 0; i < 3; ++i) {
+        request.questions[i].type = form[i].type;
+        request.questions[i].question =
+            form[i].type == ZvspDocuments::kOwnQuestionType ? form[i].question : QString();
+        request.questions[i].answer = form[i].answer;
+    }
+    const ActivationSettings settings = ActivationSettings::load();
+    m_questions.setBatchSize(settings.questionsMaxCount);
+    m_questions.setIv(settings.iv);
+    for (const QString& mac : macs)
+        m_table->markResult(mac, RowResult::Pending);
+    if (m_questions.startQuestions(macs, request))
+        setBusy(true);
+}
+
 void IpcSettingPanel::writeCheckedCameras(int tab)
 {
     if (m_host.password().isEmpty()) {
@@ -237,6 +358,13 @@ void IpcSettingPanel::writeCheckedCameras(int tab)
     }
     if (targets.isEmpty()) {
         m_host.writeLog(langText(90010, QStringLiteral("Please select one device.")), true);
+        return;
+    }
+    if (tab == UserTab) {
+        QStringList macs;
+        for (const IpcCameraTarget& target : qAsConst(targets))
+            macs.append(target.mac);
+        writeQuestions(macs);
         return;
     }
     const QString user = m_host.userName();

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -80,29 +81,47 @@ QGroupBox* IpcSettingVideo::buildGroup(int stream)
     g.smartLevel = new QSpinBox(g.box);
     g.smartLevel->setRange(0, 10);
     form->addRow(g.enable);
-    form->addRow(QStringLiteral("Video Codec:"), g.codec);
-    form->addRow(QStringLiteral("Profile:"), g.profile);
-    form->addRow(QStringLiteral("Frame Size:"), g.size);
-    form->addRow(QStringLiteral("Maximum Frame Rate:"), g.frameRate);
-    form->addRow(QStringLiteral("Bit Rate:"), g.bitrate);
-    form->addRow(QStringLiteral("Bit Rate Control:"), g.rateMode);
-    form->addRow(QStringLiteral("JPEG Quality:"), g.quality);
-    form->addRow(QStringLiteral("I-Frame Interval:"), g.gop);
-    form->addRow(QStringLiteral("Smart Stream:"), g.smart);
-    form->addRow(QStringLiteral("Level:"), g.smartLevel);
+    // The labels get their catalogue texts in retranslate().
+    for (QWidget* field : fieldsOf(g))
+        form->addRow(new QLabel(g.box), field);
     connect(g.codec, qOverload<int>(&QComboBox::activated), this, [this, stream] { OnChangeCodec(stream); });
     connect(g.size, qOverload<int>(&QComboBox::activated), this, [this, stream] { OnChangeRes(stream); });
     connect(g.gop, &QLineEdit::editingFinished, this, [this, stream] { SetIFrame(stream); });
     return g.box;
 }
 
+QVector<QWidget*> IpcSettingVideo::fieldsOf(const Group& g)
+{
+    return {g.codec,    g.profile, g.size, g.frameRate, g.bitrate,
+            g.rateMode, g.quality, g.gop,  g.smart,     g.smartLevel};
+}
+
 void IpcSettingVideo::retranslate()
 {
     const char* const titles[] = {"Primary Stream Settings", "Secondary Stream Settings",
                                   "Third Stream Settings"};
+    // In the order of fieldsOf().
+    static const struct
+    {
+        int id;
+        const char* text;
+    } kLabels[] = {{991065, "Video Codec:"},  {991066, "Profile:"},
+                   {991067, "Frame Size:"},   {991068, "Maximum Frame Rate:"},
+                   {991069, "Bit Rate:"},     {991070, "Bit Rate Control:"},
+                   {991071, "JPEG Quality:"}, {991072, "I-Frame Interval:"},
+                   {991073, "Smart Stream:"}, {991074, "Level:"}};
     for (int stream = 0; stream < kStreams; ++stream) {
-        m_groups[stream].box->setTitle(langText(990946 + stream, QLatin1String(titles[stream])));
-        m_groups[stream].enable->setText(langText(990949, QStringLiteral("Enable")));
+        Group& g = m_groups[stream];
+        g.box->setTitle(langText(990946 + stream, QLatin1String(titles[stream])));
+        g.enable->setText(langText(990949, QStringLiteral("Enable")));
+        const auto* form = qobject_cast<QFormLayout*>(g.box->layout());
+        const QVector<QWidget*> fields = fieldsOf(g);
+        for (int field = 0; field < fields.size(); ++field) {
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(fields.at(field))))
+                label->setText(langText(kLabels[field].id, QLatin1String(kLabels[field].text)));
+        }
+        for (int index = 0; index < g.profile->count(); ++index)
+            g.profile->setItemText(index, VideoStreamRules::profileName(g.profile->itemData(index).toInt()));
     }
 }
 

@@ -59,6 +59,8 @@ private:
     };
 
     QGroupBox* buildGroup(int stream);
+    // The labelled fields of a group, in the order of their rows.
+    static QVector<QWidget*> fieldsOf(const Group& g);
     void selectData(QComboBox* combo, const QVariant& value, const QString& text);
 
     Group m_groups[kStreams];

@@ -69,6 +69,7 @@ void IpcUpgradePanel::buildForm()
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("filePathLineEdit"));
     m_browse = button("browsePushButton");
+    m_firmware = button("FirmwarePushButton");
     m_restoreAfter = new QCheckBox(this);
     m_restoreAfter->setObjectName(QStringLiteral("restoreAfterUpgradeCheckBox"));
     m_upgrade = button("upgradePushButton");
@@ -91,6 +92,9 @@ void IpcUpgradePanel::buildForm()
     m_table->attach(&m_lists, false);
 
     connect(m_browse, &QPushButton::clicked, this, &IpcUpgradePanel::on_browsePushButton_clicked);
+    connect(m_firmware, &QPushButton::clicked, this, &IpcUpgradePanel::onIpcFirmwareListPushButtonClicked);
+    connect(m_filter, QOverload<int>::of(&QComboBox::activated), this,
+            &IpcUpgradePanel::on_filterComboBox_activated);
     connect(m_upgrade, &QPushButton::clicked, this, [this] { on_upgradePushButton_clicked(false); });
     connect(m_upgradeTwice, &QPushButton::clicked, this,
             &IpcUpgradePanel::on_pushButton_upgradeTwice_clicked);
@@ -104,6 +108,7 @@ void IpcUpgradePanel::buildForm()
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(m_browse);
+    fileRow->addWidget(m_firmware);
     fileRow->addWidget(m_restoreAfter);
     fileRow->addWidget(m_upgrade);
     fileRow->addWidget(m_upgradeTwice);
@@ -128,6 +133,7 @@ void IpcUpgradePanel::retranslate()
 {
     m_path->setPlaceholderText(langText(90014, QStringLiteral("Please select a firmware file.")));
     m_browse->setText(langText(990907, QStringLiteral("Browse")));
+    m_firmware->setText(langText(991050, QStringLiteral("Online Firmware")));
     m_restoreAfter->setText(langText(990908, QStringLiteral("Restore after upgrading")));
     m_upgrade->setText(langText(990909, QStringLiteral("Upgrade")));
     m_upgradeTwice->setText(langText(990910, QStringLiteral("Upgrade Twice")));
@@ -140,6 +146,7 @@ void IpcUpgradePanel::retranslate()
     const int filter = m_filter->currentIndex();
     m_filter->clear();
     m_filter->addItem(langText(990917, QStringLiteral("All cameras")));
+    m_filter->addItem(langText(991051, QStringLiteral("Activated cameras on this network")));
     m_filter->setCurrentIndex(qMax(0, filter));
     m_table->retranslate();
 }
@@ -207,6 +214,22 @@ void IpcUpgradePanel::slot_getOpenFiles(const QStringList& filenames)
 {
     if (!filenames.isEmpty())
         m_path->setText(filenames.join(QLatin1Char(';')));
+}
+
+void IpcUpgradePanel::onIpcFirmwareListPushButtonClicked()
+{
+    emit firmwareCatalogueRequested();
+}
+
+void IpcUpgradePanel::slot_setBrowseFile(const QString& filename)
+{
+    if (!filename.isEmpty() && m_path->isEnabled())
+        m_path->setText(filename);
+}
+
+void IpcUpgradePanel::on_filterComboBox_activated(int index)
+{
+    m_table->reattach(&m_lists, index == 1);
 }
 
 void IpcUpgradePanel::on_uploadPushButton_clicked()
@@ -319,8 +342,8 @@ void IpcUpgradePanel::OnCheckIsUpgrading()
 void IpcUpgradePanel::setRunning(bool running)
 {
     for (QWidget* control :
-         std::initializer_list<QWidget*>{m_path, m_browse, m_restoreAfter, m_upgrade, m_upgradeTwice,
-                                         m_upload, m_reboot, m_reset, m_keepIp, m_keepUser})
+         std::initializer_list<QWidget*>{m_path, m_browse, m_firmware, m_restoreAfter, m_upgrade,
+                                         m_upgradeTwice, m_upload, m_reboot, m_reset, m_keepIp, m_keepUser})
         control->setEnabled(!running);
     m_cancel->setEnabled(running);
     m_progress->setVisible(running);

@@ -36,11 +36,19 @@ public:
 
     void retranslate();
 
+signals:
+    // The firmware catalogue was asked for; whoever opens it answers with slot_setBrowseFile.
+    void firmwareCatalogueRequested();
+
 public slots:
     void on_upgradePushButton_clicked(bool bSecondUpgrade = false);
     void on_pushButton_upgradeTwice_clicked();
     void on_browsePushButton_clicked();
     void slot_getOpenFiles(const QStringList& filenames);
+    void onIpcFirmwareListPushButtonClicked();
+    void slot_setBrowseFile(const QString& filename);
+    // 0: every camera found; 1: the activated cameras on the adapters' subnets.
+    void on_filterComboBox_activated(int index);
     void on_uploadPushButton_clicked();
     void on_rebootPushButton_clicked();
     void on_restorePushButton_clicked();
@@ -78,6 +86,7 @@ private:
     IpcDeviceTable* m_table = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
+    QPushButton* m_firmware = nullptr;
     QCheckBox* m_restoreAfter = nullptr;
     QPushButton* m_upgrade = nullptr;
     QPushButton* m_upgradeTwice = nullptr;

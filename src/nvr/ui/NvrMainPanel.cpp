@@ -11,7 +11,8 @@
 #include "nvr/raw/NvrRawCodec.h"
 #include "nvr/ui/NvrNetworkPanel.h"
 #include "nvr/ui/NvrStatusPanel.h"
-#include "nvr/ui/NvrTableColumns.h"
+#include "nvr/ui/NvrTableColumn.h"
+#include "nvr/ui/NvrUpgradePanel.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 #include "widgets/ui/OperationLogView.h"
@@ -95,7 +96,7 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     m_status = new NvrStatusPanel(m_stack);
     const QList<QWidget*> pages = {m_network,
                                    buildControlPage(),
-                                   placeholderPage("pageNvrUpgrade"),
+                                   buildUpgradePage(),
                                    m_status,
                                    placeholderPage("pageNvrOem"),
                                    placeholderPage("pageNvrMacsn")};
@@ -144,6 +145,18 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
 }
 
 NvrMainPanel::~NvrMainPanel() = default;
+
+QWidget* NvrMainPanel::buildUpgradePage()
+{
+    m_upgradePanel = new NvrUpgradePanel([this] { return NvrLogin{m_user, m_password}; }, m_stack);
+    connect(this, &NvrMainPanel::insertNvrItem, m_upgradePanel, &NvrUpgradePanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_upgradePanel, &NvrUpgradePanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_upgradePanel, &NvrUpgradePanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_upgradePanel, &NvrUpgradePanel::searchItem);
+    connect(m_upgradePanel, &NvrUpgradePanel::rebootBatch, this, &NvrMainPanel::nvrRebootBatch);
+    connect(m_upgradePanel, &NvrUpgradePanel::resetBatch, this, &NvrMainPanel::nvrResetBatch);
+    return m_upgradePanel;
+}
 
 QWidget* NvrMainPanel::buildControlPage()
 {
@@ -208,6 +221,7 @@ void NvrMainPanel::retranslate()
     m_network->retranslate();
     m_status->retranslate();
     m_log->retranslate();
+    m_upgradePanel->retranslate();
 }
 
 void NvrMainPanel::setCurrentPage(int nIndex)

@@ -16,6 +16,7 @@ class DiscoveryService;
 class IpcActivationRun;
 class NvrNetworkPanel;
 class NvrStatusPanel;
+class NvrUpgradePanel;
 class OperationLogView;
 class QPushButton;
 class QStackedWidget;
@@ -43,6 +44,7 @@ public:
     OperationLogView* operationLog() const { return m_log; }
     NvrControlSession* session() const { return m_session; }
     QList<ZvNvrCtrl> recorders() const { return m_recorders.values(); }
+    NvrUpgradePanel* upgradePanel() const { return m_upgradePanel; }
     // Replaces the modal boxes (tests, scripted screenshots): title, text, failure.
     void setMessageSink(std::function<void(const QString&, const QString&, bool)> sink)
     {
@@ -81,8 +83,10 @@ signals:
     void updateSysTimeDone(bool bIsSuccess);
 
 private:
+    static constexpr int kUpgradePage = 2;
     QWidget* buildControlPage();
     QWidget* placeholderPage(const char* objectName);
+    QWidget* buildUpgradePage();
     void addRecorder(const ZvNvrCtrl& nvr);
     void runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time = NvrSystemTime());
     void onBatchLine(const NvrBatchLine& line);
@@ -97,6 +101,7 @@ private:
     NvrNetworkPanel* m_network = nullptr;
     NvrStatusPanel* m_status = nullptr;
     OperationLogView* m_log = nullptr;
+    NvrUpgradePanel* m_upgradePanel = nullptr;
     QPushButton* m_rebootButton = nullptr;
     QPushButton* m_resetButton = nullptr;
     QPushButton* m_timeButton = nullptr;

@@ -4,7 +4,7 @@
 #include "discovery/records/ZvMac.h"
 #include "nvr/NvrModifyForm.h"
 #include "nvr/status/SDKThread.h"
-#include "nvr/ui/NvrTableColumns.h"
+#include "nvr/ui/NvrTableColumn.h"
 #include "widgets/ui/DeviceTable.h"
 #include "widgets/ui/MessageTipBox.h"
 

@@ -36,7 +36,8 @@ QString resultText(RowResult result, const QString& reason)
     case RowResult::None:
         break;
     case RowResult::Pending:
-        return langText(990830, QStringLiteral("Pending"));
+        // A running upload says how far it got.
+        return reason.isEmpty() ? langText(990830, QStringLiteral("Pending")) : reason;
     case RowResult::Succeeded:
         return langText(990831, QStringLiteral("OK"));
     case RowResult::Failed:

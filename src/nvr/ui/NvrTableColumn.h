@@ -2,7 +2,7 @@
 
 #include "widgets/ui/DeviceTable.h"
 
-// A column of the recorder pages' tables: text columns sort and search, the special ones only sort
-// when they are the arrival order.
+// One column of a recorder page's table: only value columns (and the arrival order) sort, only value
+// columns are searched.
 DeviceColumn nvrTableColumn(DeviceColumn::Kind kind, int headerId, const char* header, const char* sample,
                             int width = 60);

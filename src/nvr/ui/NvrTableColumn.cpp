@@ -1,4 +1,4 @@
-#include "nvr/ui/NvrTableColumns.h"
+#include "nvr/ui/NvrTableColumn.h"
 
 DeviceColumn nvrTableColumn(DeviceColumn::Kind kind, int headerId, const char* header, const char* sample,
                             int width)
