@@ -2,6 +2,7 @@
 // recorders by MAC over the raw-Ethernet control protocol, with one result per recorder.
 #include "CliCommand.h"
 #include "CliDiscovery.h"
+#include "CliRecorders.h"
 #include "CliSecretInput.h"
 #include "NvrRecorderFinder.h"
 #include "NvrUpgradeCommand.h"
@@ -29,7 +30,8 @@ void printUsage(QTextStream& stream)
         << "Usage: kestrix-cli nvr search [--json | --csv] [--adapter NAME] [--wait SECONDS]\n"
            "       kestrix-cli nvr reboot|reset (--mac MAC ... | --all) [--user U] [--json]\n"
            "       kestrix-cli nvr set-time (--mac MAC ... | --all) [--time ISO-8601] [--user U] [--json]\n"
-           "                   [--adapter NAME] [--wait SECONDS]\n";
+           "                   [--adapter NAME] [--wait SECONDS]\n"
+           "       kestrix-cli nvr modify|status ... (see kestrix-cli nvr modify --help)\n";
     printNvrUpgradeUsage(stream);
     stream
         << "\n"
@@ -53,28 +55,6 @@ struct Options
     QDateTime time = QDateTime::currentDateTime();
     bool csv = false;
     CliDiscovery::CommonOptions common;
-};
-
-// Only the adapters named on the command line, when any are.
-class NamedAdapterTable final : public ZvspAdapterTable
-{
-public:
-    explicit NamedAdapterTable(QStringList names) : m_names(std::move(names)) {}
-    bool read(QVector<ZvspAdapterTableEntry>& entries) const override
-    {
-        if (!ZvspAdapterTable::system().read(entries))
-            return false;
-        if (!m_names.isEmpty())
-            entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                         [&](const ZvspAdapterTableEntry& e) {
-                                             return !m_names.contains(QString::fromUtf8(e.name));
-                                         }),
-                          entries.end());
-        return true;
-    }
-
-private:
-    QStringList m_names;
 };
 
 int parseArguments(const QStringList& args, Options& options, CliContext& context)
@@ -207,32 +187,13 @@ int runBatch(NvrControlSession& session, const Options& options, CliContext& con
         return cliStop(context, CliFailed, refused);
     CliDiscovery::waitUntil([&] { return !session.isRunning(kind); }, kBatchWaitMs);
 
-    QJsonArray results;
-    int failed = 0;
-    for (const NvrBatchLine& line : qAsConst(lines)) {
-        failed += line.failure ? 1 : 0;
-        results.append(QJsonObject{{QStringLiteral("mac"), line.mac},
-                                   {QStringLiteral("result"), line.result},
-                                   {QStringLiteral("ok"), !line.failure},
-                                   {QStringLiteral("message"), line.text}});
-        if (!context.json)
-            (line.failure ? context.err : context.out) << line.text << '\n';
-    }
-    const int code = failed == 0 && lines.size() == targets.size() ? CliOk : CliFailed;
-    const QString summary = lines.isEmpty() ? QString() : lines.constLast().summaryText;
-    if (context.json)
-        context.out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), code == CliOk},
-                                                 {QStringLiteral("exitCode"), code},
-                                                 {QStringLiteral("summary"), summary},
-                                                 {QStringLiteral("results"), results}})
-                           .toJson(QJsonDocument::Indented);
-    else
-        context.out << summary << '\n';
-    return code;
+    return reportBatch(lines, targets.size(), context);
 }
 
 int runNvr(const QStringList& args, CliContext& context)
 {
+    if (!args.isEmpty() && isNvrNetworkAction(args.first()))
+        return runNvrNetwork(args, context);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         printUsage(context.out);
         return CliOk;
@@ -250,7 +211,7 @@ int runNvr(const QStringList& args, CliContext& context)
         return parsed;
     }
     NamedAdapterTable table(options.common.adapters);
-    NvrControlSession session(CaptureOpener::system(), table, Clock::system());
+    NvrControlSession session(CaptureOpener::promiscuous(), table, Clock::system());
     session.setDeviceText(NvrControlSettings::deviceText());
     QString reason;
     const bool started = session.start(&reason);

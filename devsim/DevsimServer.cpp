@@ -22,6 +22,8 @@ DevsimServer::DevsimServer(SimFleet fleet, QByteArray aesIv, QObject* parent)
     m_drainTimer.setSingleShot(true);
     connect(&m_drainTimer, &QTimer::timeout, this, &DevsimServer::drain);
     connect(&m_udp, &QUdpSocket::readyRead, this, &DevsimServer::onDatagrams);
+    m_recorders.setNetworkApplied(
+        [this](int device, const SimDevice& moved) { m_responder.applyNetwork(device, moved); });
 }
 
 DevsimServer::~DevsimServer()

@@ -1,6 +1,7 @@
 #include "HttpDeviceServer.h"
 
 #include "SimFirmwareImage.h"
+#include "SimRecorderHttp.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -96,6 +97,7 @@ private:
             send(SimHttpReply{400, "text/plain", {}, "400 Bad Request", true});
             return false;
         }
+        m_head.localPort = m_socket->localPort();
         const SimHttpReply refusal = m_http.authorize(m_device, m_head);
         if (refusal.status != 0) {
             send(refusal);
@@ -219,6 +221,8 @@ HttpDeviceServer::HttpDeviceServer(const SimFleet& fleet, QObject* parent)
             httpPorts.insert(device.httpPort);
         if (device.httpsPort > 0)
             httpsPorts.insert(device.httpsPort);
+        if (device.type == SimDevice::Type::Nvr)
+            httpPorts.insert(SimRecorderHttp::clientPort(device));
     }
     for (int port : httpPorts) {
         auto* listener = new Listener(*this, false);

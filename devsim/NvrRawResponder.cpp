@@ -51,12 +51,12 @@ void NvrRawResponder::onFrame(const char* data, std::size_t size, QVector<Output
     if (found == m_byMac.cend())
         return;
     Recorder& recorder = m_recorders[*found];
-    const int result = answer(recorder, messageType, payload);
+    const int result = answer(*found, recorder, messageType, payload);
     if (result >= 0)
         reply(recorder, requester, messageType, result, QByteArray(), out);
 }
 
-int NvrRawResponder::answer(Recorder& recorder, int messageType, const QByteArray& payload)
+int NvrRawResponder::answer(int fleetIndex, Recorder& recorder, int messageType, const QByteArray& payload)
 {
     NvrRaw::RequestFields fields;
     if (!NvrRaw::splitRequestPayload(messageType, payload, fields))
@@ -102,6 +102,10 @@ int NvrRawResponder::answer(Recorder& recorder, int messageType, const QByteArra
         recorder.device.mask = QString::fromUtf8(fields.texts.value(3));
         recorder.device.gateway = QString::fromUtf8(fields.texts.value(4));
         recorder.device.dns = QString::fromUtf8(fields.texts.value(5));
+        if (const int port = fields.trailing.value(0).toInt(); port > 0 && port <= 65535)
+            recorder.device.httpPort = port;
+        if (m_applied)
+            m_applied(fleetIndex, recorder.device);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QVector>
 #include <cstddef>
+#include <functional>
 
 // The recorders' side of the raw-Ethernet control protocol: reads each request frame that reaches the
 // segment, checks the login of the recorder it names, applies what it asks (reboot, reset, time,
@@ -24,6 +25,13 @@ public:
 
     explicit NvrRawResponder(const SimFleet& fleet, QByteArray deviceText = {});
 
+    // Told of each recorder that took new network settings (fleet index, the recorder as it is now), so
+    // that its other services move to the new address with it.
+    void setNetworkApplied(std::function<void(int, const SimDevice&)> applied)
+    {
+        m_applied = std::move(applied);
+    }
+
     void onFrame(const char* data, std::size_t size, QVector<Output>& out);
     // What the recorder at this fleet index received and applied, or an empty object for a camera.
     QJsonObject controlState(int fleetIndex) const;
@@ -39,11 +47,12 @@ private:
         QJsonObject network;
     };
 
-    int answer(Recorder& recorder, int messageType, const QByteArray& payload);
+    int answer(int fleetIndex, Recorder& recorder, int messageType, const QByteArray& payload);
     void reply(const Recorder& recorder, const quint8* requester, int messageType, int result,
                const QByteArray& payload, QVector<Output>& out) const;
 
     QByteArray m_deviceText;
     QHash<int, Recorder> m_recorders; // by fleet index
     QHash<QByteArray, int> m_byMac;
+    std::function<void(int, const SimDevice&)> m_applied;
 };

@@ -1,6 +1,7 @@
 #include "SimCameraHttp.h"
 
 #include "SimFirmwareImage.h"
+#include "SimRecorderHttp.h"
 #include "base/JsonText.h"
 #include "sdk/DeviceActions.h"
 #include "sdk/DigestAuth.h"
@@ -132,6 +133,7 @@ SimCameraHttp::SimCameraHttp(const SimFleet& fleet) : m_fleet(fleet), m_state(fl
         for (int stream = 0; stream < 3; ++stream)
             state.settings.insert(QStringLiteral("frameRate/%1").arg(stream),
                                   QJsonObject{{QStringLiteral("maxFrameRate"), stream == 0 ? 30 : 25}});
+        SimRecorderHttp::seed(device, state.settings);
         // Picture values as a camera leaves the factory, so that the preview pages show something real.
         state.settings.insert(QStringLiteral("imagingSettings/0"),
                               QJsonObject{{QStringLiteral("brightness"), 50},
@@ -349,7 +351,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
     QJsonObject reply{{QStringLiteral("result"), 0}};
     switch (action->id) {
     case Id::DeviceInfo:
-        reply.insert(QStringLiteral("protocol"), state.knobs.protocol);
+        // A recorder that refuses the recorder library still serves the client library's port.
+        reply.insert(QStringLiteral("protocol"),
+                     SimRecorderHttp::loginRefused(sim) && head.localPort != SimRecorderHttp::clientPort(sim)
+                         ? 0
+                         : state.knobs.protocol);
         reply.insert(QStringLiteral("model"), sim.model);
         reply.insert(QStringLiteral("firmware"), state.firmware);
         reply.insert(QStringLiteral("interfaceVersion"), sim.interfaceVersion);
@@ -460,6 +466,11 @@ SimHttpReply SimCameraHttp::ownAction(int device, const SimHttpHead& head, const
         }
         QJsonObject& values = state.settings[key];
         const QJsonObject changes = request.value(QLatin1String("values")).toObject();
+        if (sim.type == SimDevice::Type::Nvr && key == QLatin1String("recorderUsers/0")) {
+            if (!SimRecorderHttp::writeUser(sim, values, changes, &state.passwordOverride))
+                return json({{QStringLiteral("result"), 1}});
+            break;
+        }
         for (auto it = changes.begin(); it != changes.end(); ++it)
             values.insert(it.key(), it.value());
         break;

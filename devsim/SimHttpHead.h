@@ -14,6 +14,7 @@ struct SimHttpHead
     qint64 contentLength = 0;
     bool expectContinue = false;
     bool keepAlive = true;
+    int localPort = 0; // the port the connection reached (set by the server, not parsed)
 };
 
 namespace SimHttpHeadParser {

@@ -428,3 +428,16 @@ QByteArray ZvspResponder::stateJson() const
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson(QJsonDocument::Compact);
 }
+
+void ZvspResponder::applyNetwork(int device, const SimDevice& moved)
+{
+    if (device < 0 || device >= m_fleet.devices.size())
+        return;
+    SimDevice& sim = m_fleet.devices[device];
+    sim.ip = moved.ip;
+    sim.httpPort = moved.httpPort;
+    sim.mask = moved.mask;
+    sim.gateway = moved.gateway;
+    sim.dns = moved.dns;
+    sim.name = moved.name;
+}

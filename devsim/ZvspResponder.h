@@ -40,6 +40,8 @@ public:
     // Every device as it is now (the fleet file members) with what it received.
     QByteArray stateJson() const;
     const SimFleet& fleet() const { return m_fleet; }
+    // A device took new network settings by another protocol: it answers at its new address from now on.
+    void applyNetwork(int device, const SimDevice& moved);
 
 private:
     struct Challenge

@@ -74,3 +74,12 @@ CaptureOpener& CaptureOpener::system()
     static HelperCaptureOpener helper(decision().helper);
     return helper;
 }
+
+CaptureOpener& CaptureOpener::promiscuous()
+{
+    // The capture helper opens its adapters the way it is built to; without it this process opens them.
+    if (CaptureRoute::current() == CaptureRoute::Kind::Helper)
+        return system();
+    static PcapCaptureOpener direct(true);
+    return direct;
+}

@@ -2,6 +2,7 @@
 
 #include "base/Language.h"
 #include "discovery/DiscoveryService.h"
+#include "discovery/codec/ZvspAnswers.h"
 #include "discovery/records/ZvMac.h"
 
 #include <QTimer>
@@ -24,6 +25,37 @@ IpcActivationRun::IpcActivationRun(DiscoveryService& service, QObject* parent)
     // The per-camera results travel through queued connections and signal spies.
     qRegisterMetaType<QMap<QString, int>>();
     connect(&m_service, &DiscoveryService::ipcActivationEvent, this, &IpcActivationRun::onEvent);
+    connect(&m_service, &DiscoveryService::nvrResult, this, &IpcActivationRun::onRecorderResult);
+}
+
+void IpcActivationRun::onRecorderResult(int kind, int result, const QString& mac, const QString& keyId,
+                                        const QString& challengeKey)
+{
+    if (!m_recorders)
+        return;
+    ZvspCameraEvent answer;
+    switch (static_cast<ZvspNvrKind>(kind)) {
+    case ZvspNvrKind::Challenge:
+        answer.event = ZvspEvent::Challenge;
+        break;
+    case ZvspNvrKind::Activate:
+        answer.event = ZvspEvent::Activate;
+        break;
+    case ZvspNvrKind::SetSqaChallenge:
+        answer.event = ZvspEvent::SetSqaChallenge;
+        break;
+    case ZvspNvrKind::SetSqa:
+        answer.event = ZvspEvent::SetSqa;
+        break;
+    default:
+        return;
+    }
+    if (!ZvMac::fromColonText(mac, answer.record.mac))
+        return;
+    answer.record.result = result;
+    answer.record.keyId = keyId;
+    ZvText::copy(answer.record.challengeKey, challengeKey);
+    onEvent(answer);
 }
 
 IpcActivationRun::~IpcActivationRun() = default;
@@ -115,7 +147,8 @@ void IpcActivationRun::sendChallenge(const QString& mac, bool raw)
     camera.raw = raw;
     const auto kind = m_phase == Phase::Activation ? ZvspDocuments::ChallengeKind::Challenge
                                                    : ZvspDocuments::ChallengeKind::SetSqaChallenge;
-    if (m_service.sendChallenge(bytes, QString::fromLatin1(m_keys->publicKeyPem()), kind, false, raw) != 0)
+    if (m_service.sendChallenge(bytes, QString::fromLatin1(m_keys->publicKeyPem()), kind, m_recorders, raw) !=
+        0)
         settle(mac, LocalFailed, failureText(ZvIpcInfo::Failed));
 }
 
@@ -192,7 +225,7 @@ void IpcActivationRun::answerChallenge(const QString& mac, const QByteArray& cha
     ZvMac::fromColonText(mac, bytes);
     int sent = -1;
     if (m_phase == Phase::Activation) {
-        sent = m_service.sendActivate(bytes, QString::fromLatin1(password), keyId, raw, false);
+        sent = m_service.sendActivate(bytes, QString::fromLatin1(password), keyId, raw, m_recorders);
     } else {
         std::array<ZvspDocuments::SecurityQuestion, 3> questions = m_request.questions;
         for (ZvspDocuments::SecurityQuestion& question : questions) {
@@ -203,7 +236,7 @@ void IpcActivationRun::answerChallenge(const QString& mac, const QByteArray& cha
             }
             question.answer = QString::fromLatin1(answer);
         }
-        sent = m_service.sendSetSqa(bytes, QString::fromLatin1(password), keyId, questions, raw, false);
+        sent = m_service.sendSetSqa(bytes, QString::fromLatin1(password), keyId, questions, raw, m_recorders);
     }
     if (sent != 0)
         settle(mac, LocalFailed, failureText(ZvIpcInfo::Failed));

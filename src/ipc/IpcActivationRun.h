@@ -49,6 +49,9 @@ public:
     void setIv(const QByteArray& iv);
     // Pause between a challenge answer and the request that follows it.
     void setAnswerDelay(int ms);
+    // Recorders instead of cameras: their requests carry the recorder type and their answers arrive as
+    // the recorder results of discovery. The exchange is the same.
+    void setRecorders(bool recorders) { m_recorders = recorders; }
 
     // Starts the run for cameras given by upper-cased colon MAC, in this order. False when a run is
     // going on, the list is empty, or no key pair could be made (then keyFailure was raised).
@@ -101,6 +104,8 @@ private:
     void startBatch();
     void sendChallenge(const QString& mac, bool raw);
     void onEvent(const ZvspCameraEvent& answer);
+    void onRecorderResult(int kind, int result, const QString& mac, const QString& keyId,
+                          const QString& challengeKey);
     void onChallengeAnswer(const QString& mac, const ZvspCameraEvent& answer);
     void answerChallenge(const QString& mac, const QByteArray& challenge, const QString& keyId, bool raw);
     void settle(const QString& mac, int result, const QString& logText);
@@ -113,6 +118,7 @@ private:
     QByteArray m_iv;
     int m_answerDelay = kAnswerDelayMs;
     bool m_running = false;
+    bool m_recorders = false;
     Phase m_phase = Phase::Activation;
     ActivationRequest m_request;
     std::unique_ptr<ActivationCrypto::KeyPair> m_keys;

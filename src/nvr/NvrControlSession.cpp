@@ -164,6 +164,10 @@ QString NvrControlSession::runModify(const QList<ZvNvrCtrl>& recorders, const QS
         return reason;
     QList<NvrBatchTarget> targets;
     for (const ZvNvrCtrl& recorder : recorders) {
+        // A recorder modified a moment ago still shows its old settings until it is found again.
+        if (recorder.operationState() != 0)
+            return QStringLiteral("%1 was just modified: search again before modifying it once more.")
+                .arg(recorder.mac());
         QByteArray payload;
         int length = 0;
         if (!NvrRaw::setNetworkPayload(recorder, credentials, QByteArray(), payload, length, &reason))

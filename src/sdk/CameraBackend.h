@@ -95,7 +95,10 @@ enum class CameraSettingsGroup
     PtzOsd,
     FisheyeVideo,
     Osd,
-    FrameRate
+    FrameRate,
+    RecorderStatus,  // a recorder's uptime and state beyond the device information
+    RecorderCameras, // the cameras a recorder records, with their connection states
+    RecorderUsers    // a recorder's user accounts
 };
 
 enum class CameraFileKind

@@ -38,7 +38,7 @@ static_assert(std::size(kActions) == size_t(Id::Count), "one table row per actio
 
 } // namespace
 
-const char* const DeviceActions::kSettingsGroups[15] = {"audio",
+const char* const DeviceActions::kSettingsGroups[18] = {"audio",
                                                         "audioOptions",
                                                         "systemDate",
                                                         "deviceName",
@@ -52,7 +52,10 @@ const char* const DeviceActions::kSettingsGroups[15] = {"audio",
                                                         "ptzOsd",
                                                         "fisheyeVideo",
                                                         "osd",
-                                                        "frameRate"};
+                                                        "frameRate",
+                                                        "recorderStatus",
+                                                        "recorderCameras",
+                                                        "recorderUsers"};
 
 const Action& DeviceActions::action(Id id)
 {

@@ -63,6 +63,6 @@ QByteArray target(Id id);
 
 // The group names of GetSettings and SetSettings ({"group": name, "channel": n, "values": {...}}), in
 // the order of CameraSettingsGroup.
-extern const char* const kSettingsGroups[15];
+extern const char* const kSettingsGroups[18];
 
 } // namespace DeviceActions

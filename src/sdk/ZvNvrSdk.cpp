@@ -6,8 +6,10 @@
 #include "SdkRuntime.h"
 #include "ZvNvrSession.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -70,6 +72,9 @@ void ZvNvrSdkSetup::destroy()
 
 int Zv_Nvr_Sdk_Init()
 {
+    // Two first calls at once must not both set up: the second would drop the first one's sessions.
+    static std::mutex initMutex;
+    const std::lock_guard<std::mutex> lock(initMutex);
     if (!g_runtime.current())
         ZvNvrSdkSetup::init(std::make_unique<OwnProtocolBackend>(HttpClient::shared()),
                             ZvNvrSdkSetup::kDefaultSessionCapacity);
@@ -134,6 +139,9 @@ int Zv_Nvr_Sdk_GetSystemInfo(int handle, Zv_Nvr_SystemInfo* info)
         copySdkText(info->interfaceVersion, sizeof info->interfaceVersion, read.interfaceVersion);
         copySdkText(info->serial, sizeof info->serial, read.serial);
         copySdkText(info->name, sizeof info->name, read.name);
+        QJsonObject status;
+        if (s.settings(CameraSettingsGroup::RecorderStatus, 0, status) == kCameraOk)
+            copySdkText(info->upTime, sizeof info->upTime, status.value(QLatin1String("uptime")).toString());
         return read.model.isEmpty() && read.firmware.isEmpty() ? static_cast<int>(kCameraFailed)
                                                                : static_cast<int>(kCameraOk);
     });

@@ -33,6 +33,7 @@ struct Zv_Nvr_SystemInfo
     char interfaceVersion[32];
     char serial[64];
     char name[128];
+    char upTime[64]; // how long the recorder has been running, as it words it
 };
 
 int Zv_Nvr_Sdk_Init();

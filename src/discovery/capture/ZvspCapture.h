@@ -50,6 +50,8 @@ public:
 
     // The program's way to capture (CaptureRoute): the helper, or libpcap in this process.
     static CaptureOpener& system();
+    // The same, with the adapters in promiscuous mode: for replies addressed to other stations' MACs.
+    static CaptureOpener& promiscuous();
 };
 
 namespace ZvspCaptureFilter {

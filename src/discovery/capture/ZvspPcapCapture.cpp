@@ -90,7 +90,7 @@ std::unique_ptr<CaptureHandle> PcapCaptureOpener::open(const QString& deviceName
 {
     char error[PCAP_ERRBUF_SIZE] = {};
     const QByteArray name = deviceName.toUtf8();
-    pcap_t* capture = pcap_open_live(name.constData(), CaptureHandle::kSnapshotLength, 0,
+    pcap_t* capture = pcap_open_live(name.constData(), CaptureHandle::kSnapshotLength, m_promiscuous ? 1 : 0,
                                      CaptureHandle::kReadTimeoutMs, error);
     if (capture == nullptr) {
         qDebug().noquote() << deviceName << "Init Pcap Fail.nUnable to Open Adapter." << error;

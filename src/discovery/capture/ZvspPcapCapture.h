@@ -2,9 +2,13 @@
 
 #include "discovery/capture/ZvspCapture.h"
 
-// Captures through libpcap: snapshot 65536 bytes, not promiscuous, 100 ms read time-out.
+// Captures through libpcap: snapshot 65536 bytes, 100 ms read time-out, promiscuous when asked.
 class PcapCaptureOpener final : public CaptureOpener
 {
 public:
+    explicit PcapCaptureOpener(bool promiscuous = false) : m_promiscuous(promiscuous) {}
     std::unique_ptr<CaptureHandle> open(const QString& deviceName, QString* errorText = nullptr) override;
+
+private:
+    bool m_promiscuous;
 };

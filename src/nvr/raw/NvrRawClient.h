@@ -30,7 +30,7 @@ public:
     static constexpr int kSendFailed = -1;
     static constexpr int kRefused = -2;
 
-    explicit NvrRawClient(CaptureOpener& opener = CaptureOpener::system(),
+    explicit NvrRawClient(CaptureOpener& opener = CaptureOpener::promiscuous(),
                           const ZvspAdapterTable& table = ZvspAdapterTable::system());
     ~NvrRawClient();
     NvrRawClient(const NvrRawClient&) = delete;

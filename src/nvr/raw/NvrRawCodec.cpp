@@ -230,6 +230,9 @@ bool recorderFromSearchReply(const NvrRawReply& reply, ZvNvrCtrl& recorder)
     recorder.setMac(ZvMac::toDisplay(mac));
     recorder.setHttpPort(text(8).toInt());
     recorder.setRuntime(text(9));
+    // The reply does not say whether the recorder is activated: unknown, so that it neither counts as
+    // inactive nor overrides what discovery says.
+    recorder.setActiveStatus(kActivationUnknown);
     return true;
 }
 

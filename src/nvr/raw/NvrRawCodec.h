@@ -26,6 +26,8 @@ constexpr int kMaxUserNameChars = 31; // the credentials block holds 32 bytes wi
 constexpr int kMaxPasswordChars = 63;
 constexpr quint8 kEtherTypeHigh = 0x80;
 constexpr quint8 kEtherTypeLow = 0x08;
+// The activation state of a recorder found by the control protocol's search, which does not carry it.
+constexpr int kActivationUnknown = -1;
 // The device-related text that enters the authentication field unless the settings name another.
 constexpr const char* kDefaultDeviceText = "KestrixRecorderControl";
 

@@ -5,7 +5,12 @@
 #include "base/PageNames.h"
 #include "discovery/DiscoveryService.h"
 #include "discovery/records/ZvMac.h"
+#include "ipc/IpcActivationRun.h"
+#include "ipc/PasswordPolicy.h"
 #include "nvr/NvrControlSettings.h"
+#include "nvr/raw/NvrRawCodec.h"
+#include "nvr/ui/NvrNetworkPanel.h"
+#include "nvr/ui/NvrStatusPanel.h"
 #include "nvr/ui/NvrTableColumn.h"
 #include "nvr/ui/NvrUpgradePanel.h"
 #include "widgets/ui/DeviceTable.h"
@@ -14,6 +19,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -72,37 +78,40 @@ DeviceRow rowOf(const ZvNvrCtrl& nvr)
 
 } // namespace
 
-NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrControlSession* session)
+NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrControlSession* session,
+                           const Clock* clock)
     : QWidget(parent), m_session(session), m_discovery(discovery)
 {
     setObjectName(QStringLiteral("NvrMainPanel"));
     if (!m_session) {
-        m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::system(),
+        m_ownSession = std::make_unique<NvrControlSession>(CaptureOpener::promiscuous(),
                                                            ZvspAdapterTable::system(), Clock::system());
         m_ownSession->setDeviceText(NvrControlSettings::deviceText());
         m_session = m_ownSession.get();
     }
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("nvrStackedWidget"));
-    for (int index = 0; index <= 5; ++index) {
-        QWidget* page = nullptr;
-        if (index == 0) {
-            page = buildControlPage();
-        } else if (index == kUpgradePage) {
-            page = buildUpgradePage();
-        } else {
-            auto* label = new QLabel(m_stack);
-            label->setObjectName(QStringLiteral("pagePlaceholder"));
-            label->setAlignment(Qt::AlignCenter);
-            label->setWordWrap(true);
-            page = label;
-        }
-        m_pages.insert(index, page);
-        m_stack->addWidget(page);
+    m_log = new OperationLogView(QStringLiteral("NVR"), this);
+    m_network = new NvrNetworkPanel(clock ? *clock : Clock::system(), m_stack);
+    m_status = new NvrStatusPanel(m_stack);
+    const QList<QWidget*> pages = {m_network,
+                                   buildControlPage(),
+                                   buildUpgradePage(),
+                                   m_status,
+                                   placeholderPage("pageNvrOem"),
+                                   placeholderPage("pageNvrMacsn")};
+    for (int index = 0; index < pages.size(); ++index) {
+        m_pages.insert(index, pages[index]);
+        m_stack->addWidget(pages[index]);
     }
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(m_stack);
+    splitter->addWidget(m_log);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_stack);
+    box->addWidget(splitter);
 
     connect(this, &NvrMainPanel::sig_LOG, m_log, &OperationLogView::appendLog);
     connect(this, &NvrMainPanel::showMessage, this,
@@ -111,11 +120,27 @@ NvrMainPanel::NvrMainPanel(QWidget* parent, DiscoveryService* discovery, NvrCont
     connect(m_session, &NvrControlSession::batchLine, this, &NvrMainPanel::onBatchLine);
     connect(m_session, &NvrControlSession::logMessage, this,
             [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
+    connect(this, &NvrMainPanel::insertNvrItem, m_network, &NvrNetworkPanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_network, &NvrNetworkPanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_network, &NvrNetworkPanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_network, &NvrNetworkPanel::searchItem);
+    connect(this, &NvrMainPanel::nvrModifyFinished, m_network, &NvrNetworkPanel::modifyFinished);
+    connect(m_network, &NvrNetworkPanel::modifyBatch, this, &NvrMainPanel::nvrModifyBatch);
+    connect(m_network, &NvrNetworkPanel::activateRecorders, this, &NvrMainPanel::activateRecorders);
+    connect(m_network, &NvrNetworkPanel::LogMessage, this,
+            [this](const QString& text) { emit sig_LOG(text, false, QString(), true); });
+    connect(this, &NvrMainPanel::insertNvrItem, m_status, &NvrStatusPanel::insertItem);
+    connect(this, &NvrMainPanel::updateNvrItem, m_status, &NvrStatusPanel::updateItem);
+    connect(this, &NvrMainPanel::deleteAllNvrItem, m_status, &NvrStatusPanel::deleteAllItem);
+    connect(this, &NvrMainPanel::searchNvr, m_status, &NvrStatusPanel::searchItem);
+    connect(m_status, &NvrStatusPanel::LogMessage, this,
+            [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
     if (m_discovery)
         connect(m_discovery, &DiscoveryService::nvrFound, this, &NvrMainPanel::addRecorder);
     QString reason;
     if (!m_session->isStarted() && !m_session->start(&reason))
         emit sig_LOG(reason, true, QString(), true);
+    on_userChanged(m_user);
     retranslate();
 }
 
@@ -136,9 +161,8 @@ QWidget* NvrMainPanel::buildUpgradePage()
 QWidget* NvrMainPanel::buildControlPage()
 {
     auto* page = new QWidget(m_stack);
-    page->setObjectName(QStringLiteral("pageNvrNetwork"));
+    page->setObjectName(QStringLiteral("pageNvrSetting"));
     m_table = new DeviceTable(recorderLayout(), page);
-    m_log = new OperationLogView(QStringLiteral("NVR"), page);
     m_rebootButton = new QPushButton(page);
     m_resetButton = new QPushButton(page);
     m_timeButton = new QPushButton(page);
@@ -162,24 +186,25 @@ QWidget* NvrMainPanel::buildControlPage()
     connect(this, &NvrMainPanel::searchNvr, m_table, &DeviceTable::searchItem);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 8);
     buttons->addWidget(m_rebootButton);
     buttons->addWidget(m_resetButton);
     buttons->addWidget(m_timeButton);
     buttons->addStretch();
-    auto* top = new QWidget(page);
-    auto* topBox = new QVBoxLayout(top);
-    topBox->setContentsMargins(0, 0, 0, 0);
-    topBox->addLayout(buttons);
-    topBox->addWidget(m_table);
-    auto* splitter = new QSplitter(Qt::Vertical, page);
-    splitter->addWidget(top);
-    splitter->addWidget(m_log);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(splitter);
+    box->addLayout(buttons);
+    box->addWidget(m_table);
     return page;
+}
+
+QWidget* NvrMainPanel::placeholderPage(const char* objectName)
+{
+    auto* label = new QLabel(m_stack);
+    label->setObjectName(QLatin1String(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
 }
 
 void NvrMainPanel::retranslate()
@@ -193,6 +218,8 @@ void NvrMainPanel::retranslate()
     m_resetButton->setText(langText(990968, QStringLiteral("Reset")));
     m_timeButton->setText(langText(990969, QStringLiteral("Set Time")));
     m_table->retranslate();
+    m_network->retranslate();
+    m_status->retranslate();
     m_log->retranslate();
     m_upgradePanel->retranslate();
 }
@@ -223,11 +250,15 @@ void NvrMainPanel::on_searchTextChanged(const QString& sSearch)
 void NvrMainPanel::on_passwordChanged(const QString& passwd)
 {
     m_password = passwd;
+    m_network->setCredentials(m_user, m_password);
+    m_status->setCredentials(m_user, m_password);
 }
 
 void NvrMainPanel::on_userChanged(const QString& user)
 {
     m_user = user;
+    m_network->setCredentials(m_user, m_password);
+    m_status->setCredentials(m_user, m_password);
 }
 
 void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
@@ -235,6 +266,9 @@ void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
     ZvNvrCtrl nvr = found;
     nvr.setMac(ZvMac::normalized(found.mac()));
     const bool known = m_recorders.contains(nvr.mac());
+    // The control protocol's search does not say whether a recorder is activated: discovery does.
+    if (nvr.activeStatus() == NvrRaw::kActivationUnknown && known)
+        nvr.setActiveStatus(m_recorders.value(nvr.mac()).activeStatus());
     m_recorders.insert(nvr.mac(), nvr);
     if (known) {
         m_table->updateRow(rowOf(nvr));
@@ -243,6 +277,63 @@ void NvrMainPanel::addRecorder(const ZvNvrCtrl& found)
         m_table->insertRow(rowOf(nvr));
         emit insertNvrItem(nvr);
     }
+}
+
+void NvrMainPanel::activateRecorders(const QStringList& macs)
+{
+    const QString title = langText(20048, QStringLiteral("Activate"));
+    if (!m_discovery) {
+        showMessageBox(title,
+                       langText(991005, QStringLiteral("Activation needs the device search, which is off.")),
+                       true);
+        return;
+    }
+    if (m_activation && m_activation->isRunning()) {
+        showMessageBox(title, NvrBatchBook::busyText(), true);
+        return;
+    }
+    const QString password =
+        m_activationPrompt
+            ? m_activationPrompt()
+            : QInputDialog::getText(this, title, langText(991006, QStringLiteral("New password:")),
+                                    QLineEdit::Password);
+    if (password.isEmpty())
+        return;
+    const PasswordPolicy::Verdict verdict =
+        PasswordPolicy::checkPassword(password, PasswordPolicy::Strong, m_user);
+    if (!verdict.ok()) {
+        showMessageBox(title, verdict.message, true);
+        return;
+    }
+    if (!m_activation) {
+        m_activation = new IpcActivationRun(*m_discovery, this);
+        m_activation->setRecorders(true);
+        connect(m_activation, &IpcActivationRun::log, this,
+                [this](const QString& text, bool failure) { emit sig_LOG(text, failure, QString(), true); });
+        connect(m_activation, &IpcActivationRun::keyFailure, this,
+                [this, title](const QString& text) { showMessageBox(title, text, true); });
+        connect(m_activation, &IpcActivationRun::settled, this,
+                [this](const QString& mac, bool questions, int result, const QString&) {
+                    if (questions || result != IpcActivationRun::Succeeded || !m_recorders.contains(mac))
+                        return;
+                    m_recorders[mac].setActiveStatus(1);
+                    emit updateNvrItem(m_recorders.value(mac));
+                });
+        connect(m_activation, &IpcActivationRun::activationSummary, this,
+                [this, title](const QString& text, int, int, int failed) {
+                    showMessageBox(title, text, failed > 0);
+                });
+    }
+    ActivationRequest request;
+    request.password = password;
+    m_activation->start(macs, request);
+}
+
+void NvrMainPanel::nvrModifyBatch(const QList<ZvNvrCtrl>& nvrs)
+{
+    const QString refused = m_session->runModify(nvrs, m_user, m_password);
+    if (!refused.isEmpty())
+        showMessageBox(NvrBatchBook::summaryTitle(NvrBatchKind::Modify), refused, true);
 }
 
 void NvrMainPanel::nvrRebootBatch(int nUdppSearchCnt, const QList<QString>& macs)
@@ -285,8 +376,14 @@ void NvrMainPanel::runBatch(NvrBatchKind kind, const QList<QString>& macs, const
 
 void NvrMainPanel::onBatchLine(const NvrBatchLine& line)
 {
-    m_table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
-                        line.failure ? line.text : QString());
+    DeviceTable* table = line.kind == NvrBatchKind::Modify ? m_network->table() : m_table;
+    table->markResult(line.mac, line.failure ? RowResult::Failed : RowResult::Succeeded,
+                      line.failure ? line.text : QString());
+    if (line.kind == NvrBatchKind::Modify && !line.failure && m_recorders.contains(line.mac)) {
+        // Shown with its old settings until discovery reports it again.
+        m_recorders[line.mac].setOperationState(1);
+        emit updateNvrItem(m_recorders.value(line.mac));
+    }
     emit sig_LOG(line.text, line.failure, line.showsProgress() ? line.progressText() : QString(), true);
     if (!line.finished)
         return;

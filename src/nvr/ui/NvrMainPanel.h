@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class DeviceTable;
 class DiscoveryService;
+class IpcActivationRun;
+class NvrNetworkPanel;
+class NvrStatusPanel;
 class NvrUpgradePanel;
 class OperationLogView;
 class QPushButton;
@@ -28,13 +32,15 @@ public:
     // Without a session the panel opens one on this computer's adapters; without a discovery service
     // only the control protocol's search fills the list.
     explicit NvrMainPanel(QWidget* parent = nullptr, DiscoveryService* discovery = nullptr,
-                          NvrControlSession* session = nullptr);
+                          NvrControlSession* session = nullptr, const Clock* clock = nullptr);
     ~NvrMainPanel() override;
 
     int currentPage() const { return m_currentPage; }
     QString userName() const { return m_user; }
     QString password() const { return m_password; }
     DeviceTable* recorderTable() const { return m_table; }
+    NvrNetworkPanel* networkPanel() const { return m_network; }
+    NvrStatusPanel* statusPanel() const { return m_status; }
     OperationLogView* operationLog() const { return m_log; }
     NvrControlSession* session() const { return m_session; }
     QList<ZvNvrCtrl> recorders() const { return m_recorders.values(); }
@@ -43,6 +49,11 @@ public:
     void setMessageSink(std::function<void(const QString&, const QString&, bool)> sink)
     {
         m_messageSink = std::move(sink);
+    }
+    // Replaces the dialog that asks for the new password of an activation (tests, scripted screenshots).
+    void setActivationPasswordPrompt(std::function<QString()> prompt)
+    {
+        m_activationPrompt = std::move(prompt);
     }
 
     void retranslate();
@@ -53,6 +64,7 @@ public slots:
     void on_searchTextChanged(const QString& sSearch);
     void on_passwordChanged(const QString& passwd);
     void on_userChanged(const QString& user);
+    void nvrModifyBatch(const QList<ZvNvrCtrl>& nvrs);
     void nvrRebootBatch(int nUdppSearchCnt, const QList<QString>& macs);
     void nvrResetBatch(int nUdppSearchCnt, const QList<QString>& macs);
     void nvrSetSystemTimeBatch(const QList<QString>& macs, const NvrSystemTime& time);
@@ -73,10 +85,12 @@ signals:
 private:
     static constexpr int kUpgradePage = 2;
     QWidget* buildControlPage();
+    QWidget* placeholderPage(const char* objectName);
     QWidget* buildUpgradePage();
     void addRecorder(const ZvNvrCtrl& nvr);
     void runBatch(NvrBatchKind kind, const QList<QString>& macs, const NvrSystemTime& time = NvrSystemTime());
     void onBatchLine(const NvrBatchLine& line);
+    void activateRecorders(const QStringList& macs);
 
     std::unique_ptr<NvrControlSession> m_ownSession;
     NvrControlSession* m_session = nullptr;
@@ -84,6 +98,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     QHash<int, QWidget*> m_pages;
     DeviceTable* m_table = nullptr;
+    NvrNetworkPanel* m_network = nullptr;
+    NvrStatusPanel* m_status = nullptr;
     OperationLogView* m_log = nullptr;
     NvrUpgradePanel* m_upgradePanel = nullptr;
     QPushButton* m_rebootButton = nullptr;
@@ -95,4 +111,6 @@ private:
     QString m_password;
     QString m_search;
     std::function<void(const QString&, const QString&, bool)> m_messageSink;
+    std::function<QString()> m_activationPrompt;
+    IpcActivationRun* m_activation = nullptr;
 };
