@@ -134,7 +134,7 @@ KestrixTools::KestrixTools(const FeatureFlags& flags, QWidget* parent) : QMainWi
     connect(m_menu, &MainMenu::showAboutUs, this, &KestrixTools::showAboutUs);
     connect(m_menu, &MainMenu::decryptFileRequested, this, &KestrixTools::showFileDecryption);
     connect(m_menu, &MainMenu::checkVersionRequested, this, &KestrixTools::manualCheckVersion);
-    connect(m_menu, &MainMenu::firmwareCatalogueRequested, this, &KestrixTools::showFirmwareCatalogue);
+    connect(m_menu, &MainMenu::firmwareCatalogueRequested, this, [this] { showFirmwareCatalogue(); });
     connect(m_top->newVersionButton(), &QPushButton::clicked, this, [this] {
         if (m_versionCheck)
             m_versionCheck->open();
@@ -242,6 +242,10 @@ void KestrixTools::initNvr()
     connect(m_searchPage, &SesrchPage::refreshClicked, m_nvr, [this] {
         if (currentPage() == NvrPage)
             m_nvr->on_refresh();
+    });
+    connect(m_nvr, &NvrMainPanel::firmwareCatalogueRequested, this, [this] {
+        IpcFirmwareDlg* dialog = showFirmwareCatalogue(QStringLiteral("NVR"));
+        connect(dialog, &IpcFirmwareDlg::firmwareDownloaded, m_nvr, &NvrMainPanel::setUpgradeFirmwareFile);
     });
     m_nvr->on_searchTextChanged(m_searchPage->searchText());
 }
@@ -577,9 +581,9 @@ void KestrixTools::manualCheckVersion()
     m_versionCheck->manualCheckVersion();
 }
 
-IpcFirmwareDlg* KestrixTools::showFirmwareCatalogue()
+IpcFirmwareDlg* KestrixTools::showFirmwareCatalogue(const QString& kind)
 {
-    auto* dialog = new IpcFirmwareDlg(m_network, OnlineSettings::load(), QStringLiteral("IPC"), this);
+    auto* dialog = new IpcFirmwareDlg(m_network, OnlineSettings::load(), kind, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     dialog->refresh();

@@ -112,7 +112,7 @@ public slots:
     void lookedUp(const QHostInfo& host);
     void manualCheckVersion();
     // Opens the firmware catalogue; it closes and deletes itself.
-    IpcFirmwareDlg* showFirmwareCatalogue();
+    IpcFirmwareDlg* showFirmwareCatalogue(const QString& kind = QStringLiteral("IPC"));
     void downloadNewsPic();
     void initIpc();
     void initNvr();

@@ -154,6 +154,8 @@ QWidget* NvrMainPanel::buildUpgradePage()
     connect(this, &NvrMainPanel::deleteAllNvrItem, m_upgradePanel, &NvrUpgradePanel::deleteAllItem);
     connect(this, &NvrMainPanel::searchNvr, m_upgradePanel, &NvrUpgradePanel::searchItem);
     connect(m_upgradePanel, &NvrUpgradePanel::rebootBatch, this, &NvrMainPanel::nvrRebootBatch);
+    connect(m_upgradePanel, &NvrUpgradePanel::firmwareCatalogueRequested, this,
+            &NvrMainPanel::firmwareCatalogueRequested);
     connect(m_upgradePanel, &NvrUpgradePanel::resetBatch, this, &NvrMainPanel::nvrResetBatch);
     return m_upgradePanel;
 }
@@ -414,4 +416,9 @@ void NvrMainPanel::showMessageBox(const QString& title, const QString& text, boo
         MessageTipBox::error(this, title, text);
     else
         MessageTipBox::information(this, title, text);
+}
+
+void NvrMainPanel::setUpgradeFirmwareFile(const QString& path)
+{
+    m_upgradePanel->setDownloadedFirmware(path);
 }

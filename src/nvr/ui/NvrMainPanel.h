@@ -59,6 +59,8 @@ public:
     void retranslate();
 
 public slots:
+    // A firmware file the online catalogue downloaded for the upgrade page.
+    void setUpgradeFirmwareFile(const QString& path);
     void setCurrentPage(int nIndex);
     void on_refresh();
     void on_searchTextChanged(const QString& sSearch);
@@ -71,6 +73,7 @@ public slots:
     void showMessageBox(const QString& title, const QString& text, bool failure = false);
 
 signals:
+    void firmwareCatalogueRequested();
     void showMessage(const QString& title, bool refresh, int type);
     void insertNvrItem(const ZvNvrCtrl& nvr);
     void updateNvrItem(const ZvNvrCtrl& nvr);

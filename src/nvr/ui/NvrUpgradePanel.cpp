@@ -5,6 +5,7 @@
 #include "discovery/records/ZvMac.h"
 #include "nvr/ui/NvrFirmwareDlg.h"
 #include "nvr/ui/NvrTableColumn.h"
+#include "nvr/upgrade/NvrFirmwareArchive.h"
 #include "nvr/upgrade/NvrUpgradeInputs.h"
 #include "nvr/upgrade/NvrUpgradeSettings.h"
 #include "sdk/ZvNvrSdk.h"
@@ -146,6 +147,7 @@ void NvrUpgradePanel::buildForm()
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("filePathLineEdit"));
     m_open = button("openButton");
+    m_online = button("firmwareOnlineButton");
     m_restoreAfter = checkBox("restoreCheckBox");
     m_keepIp = checkBox("keepIpCheckBox");
     m_keepUser = checkBox("keepUserCheckBox");
@@ -156,6 +158,7 @@ void NvrUpgradePanel::buildForm()
     m_log = new OperationLogView(QStringLiteral("NVR"), this);
 
     connect(m_open, &QPushButton::clicked, this, &NvrUpgradePanel::on_openButton_clicked);
+    connect(m_online, &QPushButton::clicked, this, &NvrUpgradePanel::firmwareCatalogueRequested);
     connect(m_upgrade, &QPushButton::clicked, this, [this] { on_upgradeButton_clicked(false); });
     connect(m_reboot, &QPushButton::clicked, this, &NvrUpgradePanel::on_rebootButton_clicked);
     connect(m_reset, &QPushButton::clicked, this, &NvrUpgradePanel::on_resetButton_clicked);
@@ -165,6 +168,7 @@ void NvrUpgradePanel::buildForm()
     fileRow->addWidget(m_pathLabel);
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(m_open);
+    fileRow->addWidget(m_online);
     fileRow->addWidget(m_upgrade);
     auto* actionRow = new QHBoxLayout;
     actionRow->addWidget(m_restoreAfter);
@@ -194,6 +198,7 @@ void NvrUpgradePanel::retranslate()
     m_pathLabel->setText(langText(76003, QStringLiteral("File Path:")));
     m_path->setPlaceholderText(langText(112022, QStringLiteral("Please select a firmware file.")));
     m_open->setText(langText(112004, QStringLiteral("Browse")));
+    m_online->setText(langText(104009, QStringLiteral("Firmware Online")));
     m_restoreAfter->setText(langText(40020, QStringLiteral("Restore after upgrading")));
     m_keepIp->setText(langText(40021, QStringLiteral("Keep the IP")));
     m_keepUser->setText(langText(40024, QStringLiteral("Keep the User")));
@@ -245,6 +250,20 @@ void NvrUpgradePanel::slot_setBrowseFile(const QString& filename, const QString&
 {
     m_path->setText(filename);
     m_archive = archive;
+}
+
+void NvrUpgradePanel::setDownloadedFirmware(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        slot_setBrowseFile(path);
+        return;
+    }
+    const NvrFirmwareArchive::Result unpacked = NvrFirmwareArchive::extractImage(path);
+    if (unpacked.status != NvrFirmwareArchive::Status::Ok) {
+        ask(MessageTipBox::Kind::Error, NvrFirmwareArchive::refusalText(unpacked));
+        return;
+    }
+    slot_setBrowseFile(unpacked.imagePath, path);
 }
 
 void NvrUpgradePanel::onFilePathTextChanged(const QString& text)

@@ -59,6 +59,8 @@ public slots:
     void on_resetButton_clicked();
     void on_openButton_clicked();
     void slot_setBrowseFile(const QString& filename, const QString& archive = QString());
+    // A firmware file downloaded from the online catalogue: a ".zip" is unpacked as the chooser does.
+    void setDownloadedFirmware(const QString& path);
     void onFilePathTextChanged(const QString& text);
     void nvrUpgradeBatch(const QList<UpgradeParam>& params);
 
@@ -67,6 +69,8 @@ signals:
     void resetBatch(int nUdppSearchCnt, const QList<QString>& macs);
     void upgradeBatch(const QList<UpgradeParam>& params);
     void nvrUpgradeFinished();
+    // The online catalogue belongs to the shell, which answers with setDownloadedFirmware().
+    void firmwareCatalogueRequested();
 
 private:
     void buildForm();
@@ -87,6 +91,7 @@ private:
     QLabel* m_pathLabel = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_open = nullptr;
+    QPushButton* m_online = nullptr;
     QCheckBox* m_restoreAfter = nullptr;
     QCheckBox* m_keepIp = nullptr;
     QCheckBox* m_keepUser = nullptr;
