@@ -65,15 +65,15 @@ DeviceTableLayout recorderLayout()
 
 DeviceRow rowOf(const ZvNvrCtrl& nvr)
 {
-    DeviceRow row;
-    row.cells.resize(OrderColumn + 1);
-    row.cells[NameColumn].text = nvr.deviceName();
-    row.cells[AddressColumn].text = nvr.ipv4Address();
-    row.cells[MacColumn].text = nvr.mac();
-    row.cells[ModelColumn].text = nvr.model();
-    row.cells[FirmwareColumn].text = nvr.software();
-    row.cells[PortColumn].text = QString::number(nvr.httpPort());
-    return row;
+    NvrRowColumns columns;
+    columns.count = OrderColumn + 1;
+    columns.name = NameColumn;
+    columns.address = AddressColumn;
+    columns.mac = MacColumn;
+    columns.model = ModelColumn;
+    columns.version = FirmwareColumn;
+    columns.port = PortColumn;
+    return nvrRow(nvr, columns);
 }
 
 } // namespace

@@ -75,20 +75,20 @@ QString statusText(const ZvNvrCtrl& nvr)
 
 DeviceRow rowOf(const ZvNvrCtrl& nvr)
 {
-    DeviceRow row;
-    row.cells.resize(ResultColumn + 1);
-    row.cells[NameColumn].text = nvr.deviceName();
+    NvrRowColumns columns;
+    columns.count = ResultColumn + 1;
+    columns.name = NameColumn;
+    columns.mac = MacColumn;
+    columns.address = IpColumn;
+    columns.port = PortColumn;
+    columns.httpPort = HttpPortColumn;
+    columns.netmask = NetmaskColumn;
+    columns.gateway = GatewayColumn;
+    columns.model = ModelColumn;
+    columns.version = VersionColumn;
+    columns.uptime = UptimeColumn;
+    DeviceRow row = nvrRow(nvr, columns);
     row.cells[StatusColumn].text = statusText(nvr);
-    row.cells[MacColumn].text = nvr.mac();
-    row.cells[IpColumn].text = nvr.ipv4Address();
-    // Our recorders serve the library and the web pages on one port.
-    row.cells[PortColumn].text = QString::number(nvr.httpPort());
-    row.cells[HttpPortColumn].text = QString::number(nvr.httpPort());
-    row.cells[NetmaskColumn].text = nvr.subnetMask();
-    row.cells[GatewayColumn].text = nvr.gateway();
-    row.cells[ModelColumn].text = nvr.model();
-    row.cells[VersionColumn].text = nvr.software();
-    row.cells[UptimeColumn].text = nvr.runtime();
     return row;
 }
 

@@ -68,16 +68,16 @@ DeviceTableLayout statusLayout()
 
 DeviceRow rowOf(const ZvNvrCtrl& nvr)
 {
-    DeviceRow row;
-    row.cells.resize(OrderColumn + 1);
-    row.cells[NameColumn].text = nvr.deviceName();
-    row.cells[MacColumn].text = nvr.mac();
-    row.cells[IpColumn].text = nvr.ipv4Address();
-    row.cells[PortColumn].text = QString::number(nvr.httpPort());
-    row.cells[ModelColumn].text = nvr.model();
-    row.cells[VersionColumn].text = nvr.software();
-    row.cells[UptimeColumn].text = nvr.runtime();
-    return row;
+    NvrRowColumns columns;
+    columns.count = OrderColumn + 1;
+    columns.name = NameColumn;
+    columns.mac = MacColumn;
+    columns.address = IpColumn;
+    columns.port = PortColumn;
+    columns.model = ModelColumn;
+    columns.version = VersionColumn;
+    columns.uptime = UptimeColumn;
+    return nvrRow(nvr, columns);
 }
 
 } // namespace

@@ -73,20 +73,21 @@ DeviceTableLayout upgradeLayout()
 
 DeviceRow rowOf(const ZvNvrCtrl& nvr)
 {
-    DeviceRow row;
-    row.cells.resize(OrderColumn + 1);
-    row.cells[NameColumn].text = nvr.deviceName();
+    NvrRowColumns columns;
+    columns.count = OrderColumn + 1;
+    columns.name = NameColumn;
+    columns.mac = MacColumn;
+    columns.address = AddressColumn;
+    columns.port = PortColumn;
+    columns.httpPort = HttpPortColumn;
+    columns.netmask = MaskColumn;
+    columns.gateway = GatewayColumn;
+    columns.model = ModelColumn;
+    columns.version = VersionColumn;
+    columns.uptime = UptimeColumn;
+    DeviceRow row = nvrRow(nvr, columns);
     row.cells[StatusColumn].text = nvr.activeStatus() == 0 ? langText(991037, QStringLiteral("Inactive"))
                                                            : langText(991038, QStringLiteral("Active"));
-    row.cells[MacColumn].text = nvr.mac();
-    row.cells[AddressColumn].text = nvr.ipv4Address();
-    row.cells[PortColumn].text = QString::number(nvr.httpPort());
-    row.cells[HttpPortColumn].text = QString::number(nvr.httpPort());
-    row.cells[MaskColumn].text = nvr.subnetMask();
-    row.cells[GatewayColumn].text = nvr.gateway();
-    row.cells[ModelColumn].text = nvr.model();
-    row.cells[VersionColumn].text = nvr.software();
-    row.cells[UptimeColumn].text = nvr.runtime();
     return row;
 }
 
