@@ -9,6 +9,7 @@
 #include "ipc/UpgradeSettings.h"
 #include "ipc/ui/IpcDeviceTable.h"
 #include "ipc/ui/IpcPageHost.h"
+#include "widgets/ui/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,23 +62,18 @@ IpcUpgradePanel::~IpcUpgradePanel() = default;
 
 void IpcUpgradePanel::buildForm()
 {
-    const auto button = [this](const char* name) {
-        auto* created = new QPushButton(this);
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("filePathLineEdit"));
-    m_browse = button("browsePushButton");
-    m_firmware = button("FirmwarePushButton");
+    m_browse = namedWidget<QPushButton>(this, "browsePushButton");
+    m_firmware = namedWidget<QPushButton>(this, "FirmwarePushButton");
     m_restoreAfter = new QCheckBox(this);
     m_restoreAfter->setObjectName(QStringLiteral("restoreAfterUpgradeCheckBox"));
-    m_upgrade = button("upgradePushButton");
-    m_upgradeTwice = button("pushButton_upgradeTwice");
-    m_upload = button("uploadPushButton");
-    m_reboot = button("rebootPushButton");
-    m_reset = button("restorePushButton");
-    m_cancel = button("cancelPushButton");
+    m_upgrade = namedWidget<QPushButton>(this, "upgradePushButton");
+    m_upgradeTwice = namedWidget<QPushButton>(this, "pushButton_upgradeTwice");
+    m_upload = namedWidget<QPushButton>(this, "uploadPushButton");
+    m_reboot = namedWidget<QPushButton>(this, "rebootPushButton");
+    m_reset = namedWidget<QPushButton>(this, "restorePushButton");
+    m_cancel = namedWidget<QPushButton>(this, "cancelPushButton");
     m_cancel->setEnabled(false);
     m_keepIp = new QCheckBox(this);
     m_keepIp->setObjectName(QStringLiteral("keepIpCheckBox"));

@@ -10,6 +10,7 @@
 #include "nvr/upgrade/NvrUpgradeSettings.h"
 #include "sdk/ZvNvrSdk.h"
 #include "widgets/ui/DeviceTable.h"
+#include "widgets/ui/NamedWidget.h"
 #include "widgets/ui/OperationLogView.h"
 
 #include <QCheckBox>
@@ -134,27 +135,17 @@ NvrUpgradePanel::~NvrUpgradePanel() = default;
 
 void NvrUpgradePanel::buildForm()
 {
-    const auto button = [this](const char* name) {
-        auto* created = new QPushButton(this);
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
-    const auto checkBox = [this](const char* name) {
-        auto* created = new QCheckBox(this);
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
     m_pathLabel = new QLabel(this);
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("filePathLineEdit"));
-    m_open = button("openButton");
-    m_online = button("firmwareOnlineButton");
-    m_restoreAfter = checkBox("restoreCheckBox");
-    m_keepIp = checkBox("keepIpCheckBox");
-    m_keepUser = checkBox("keepUserCheckBox");
-    m_upgrade = button("upgradeButton");
-    m_reboot = button("rebootButton");
-    m_reset = button("resetButton");
+    m_open = namedWidget<QPushButton>(this, "openButton");
+    m_online = namedWidget<QPushButton>(this, "firmwareOnlineButton");
+    m_restoreAfter = namedWidget<QCheckBox>(this, "restoreCheckBox");
+    m_keepIp = namedWidget<QCheckBox>(this, "keepIpCheckBox");
+    m_keepUser = namedWidget<QCheckBox>(this, "keepUserCheckBox");
+    m_upgrade = namedWidget<QPushButton>(this, "upgradeButton");
+    m_reboot = namedWidget<QPushButton>(this, "rebootButton");
+    m_reset = namedWidget<QPushButton>(this, "resetButton");
     m_table = new DeviceTable(upgradeLayout(), this);
     m_log = new OperationLogView(QStringLiteral("NVR"), this);
 
