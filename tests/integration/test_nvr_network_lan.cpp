@@ -305,7 +305,10 @@ TEST(NvrNetworkLan, PageActivatesANewRecorder)
                          QStringLiteral("The NVR password will also be used to activate the PoE channels.")});
     ASSERT_TRUE(SimLanChild::waitFor([&] { return !messages.isEmpty(); }, 20000));
     EXPECT_EQ(messages.last(), QStringLiteral("Total Activation: 1   Success: 1  Fail: 0"));
-    EXPECT_EQ(status(), QStringLiteral("active"));
+    // A search answer sent just before the activation may still arrive after it; the row settles on
+    // the recorder's new state with the next answer.
+    EXPECT_TRUE(SimLanChild::waitFor([&] { return status() == QLatin1String("active"); }, 5000))
+        << status().toStdString();
     const QJsonObject device = SimLanChild::devices().value(mac);
     EXPECT_TRUE(device.value(QLatin1String("active")).toBool());
     EXPECT_EQ(device.value(QLatin1String("password")).toString(), QStringLiteral("Kx-Secret-2027"));
